@@ -1,0 +1,37 @@
+# make run   installs what is missing, builds, creates the installation root on first use, starts Velpo
+# make test  installs what is missing, builds, runs every test
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+VELPO = $(BUILD)/app/velpo
+
+.PHONY: all deps build run test bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@$(VELPO) --install-if-missing
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display: starting Velpo under Xvfb (1024x768)."; \
+	  xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" $(VELPO); \
+	else $(VELPO); fi
+
+test: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done
+
+fuzz: deps
+	@CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DVELPO_FUZZ=ON -DVELPO_BUILD_TESTS=OFF -DVELPO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS)
+	@for f in $(BUILD)-fuzz/fuzz/fuzz_*; do [ -x "$$f" ] && "$$f" -max_total_time=60 -timeout=5; done
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-fuzz
