@@ -1,1 +1,35 @@
-int main() { return 0; }
+// Velpo: a drawing program worked by switch scanning.
+#include "archive/Installer.h"
+#include "frame/Installation.h"
+#include "frame/Startup.h"
+#include "platform/Application.h"
+#include "platform/Error.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velpo"));
+    const QStringList args = QCoreApplication::arguments();
+    const bool install = args.contains(QStringLiteral("--install"));
+    const bool installIfMissing = args.contains(QStringLiteral("--install-if-missing"));
+    if (install || installIfMissing) {
+        const QString root = velpo::installationRoot();
+        try {
+            if (velpo::installVelpo(root))
+                std::printf("Velpo installed in %s\n", qPrintable(root));
+            else if (install)
+                std::printf("An installation already exists in %s: nothing changed.\n", qPrintable(root));
+        } catch (const velpo::VbError& e) {
+            std::fprintf(stderr, "Installation failed (%d): %s\n", e.number(), qPrintable(e.description()));
+            return 1;
+        }
+        return 0;
+    }
+    bool ended = false;
+    velpo::runEntryPoint([] { velpo::Main(); });
+    if (velpo::programEnding()) ended = true;
+    return ended ? 0 : app.exec();
+}

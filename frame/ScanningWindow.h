@@ -1,0 +1,67 @@
+#pragma once
+// The scanning frame that every switch-worked window follows: a range of picture buttons with
+// their highlight frames, the per-window scan state, the switches and keys of the four
+// operating modes, and (where a window accepts them) the quick function keys.
+#include "platform/Controls.h"
+#include "platform/Form.h"
+#include "platform/ScanEngine.h"
+
+namespace velpo {
+
+class ScanningWindow : public Form {
+    Q_OBJECT
+public:
+    ScanningWindow(int firstIndex, int lastIndex, QWidget* parent = nullptr);
+
+    ScanState& scanState() { return st_; }
+    const ScanState& scanState() const { return st_; }
+    int firstIndex() const { return first_; }
+    int lastIndex() const { return last_; }
+    PictureButton* button(int index) const { return buttons_.at(index); }
+    HighlightFrame* frame(int index) const { return frames_.at(index); }
+
+    // Marks the scan started, sets it running and shows the highlight; returns at once.
+    void StartScanning();
+    // ScanRunning = 0: stepping stops, the highlight stays.
+    void StopScanning();
+    virtual void HighlightCurrentButton();
+
+    // The window's click handler; the key handler calls it with ScanPosition.
+    virtual void Click(int index) = 0;
+
+    void KeyDown(int& keyCode, int shift) override;
+    void KeyPress(int& ascii) override;
+    void Activate() override;
+
+protected:
+    // Creates button `index` and its highlight frame; places in twips.
+    PictureButton* addButton(int index, double left, double top, double width, double height, double frameMargin);
+    PictureBox* addFocusStrip(double left, double top, double width, double height);
+
+    // ScanPosition to the next / previous button, wrapping at the ends of the range.
+    virtual void forward();
+    virtual void backward();
+    // The quick function keys: accepted only where the window says so.
+    virtual bool acceptsQuickKeys() const { return false; }
+    // Called by the key handler after the select switch's click in modes 1 and 2, when the
+    // window is still loaded: the window restarts its scan here if its rules say so.
+    virtual void afterSelect(int index) { (void)index; }
+    // First activation, before the scan starts (the message box beeps here).
+    virtual void firstActivation() {}
+    virtual bool scansAutomatically() const;
+
+    bool handleQuickKey(int keyCode);
+    void clickFromKeys(int index);
+
+    ScanState st_;
+    int first_, last_;
+    ControlArray<PictureButton> buttons_;
+    ControlArray<HighlightFrame> frames_;
+    PictureBox* focusFix_ = nullptr;
+    ScanController scan_;
+};
+
+bool isSelectSwitch(int keyCode);
+bool isScanSwitch(int keyCode);
+
+}  // namespace velpo

@@ -1,0 +1,32 @@
+#pragma once
+// The full-screen windows replace one another: the new one is prepared and shown, then the old
+// one is hidden and unloaded. Windows of later layers (the drawing environment, the list
+// chooser) register themselves here, so that the frame can open them without depending on them.
+#include <functional>
+
+namespace velpo {
+
+class Form;
+class ScanningWindow;
+
+enum class ScreenKind { MainMenu, DrawingEnvironment, Information, Settings };
+
+// Loads a fresh instance of a screen, runs its opening method and returns it (not yet shown).
+using ScreenFactory = std::function<Form*()>;
+void registerScreen(ScreenKind kind, ScreenFactory factory);
+bool screenAvailable(ScreenKind kind);
+
+// The screen switch: hourglass, open the new screen, show it, unload the old one, pointer back.
+// A screen that is not available beeps, and the old one scans on.
+void switchScreen(ScanningWindow* from, ScreenKind to);
+
+// Opens a fresh main menu (prepared by AttivaMenùGenerale) and returns it, not yet shown.
+Form* openMainMenu();
+
+// The list chooser, through ShowChoiceList. Returns false (after a beep) while none is
+// available.
+using ListChooser = std::function<void()>;
+void registerListChooser(ListChooser chooser);
+bool chooseFromList();
+
+}  // namespace velpo

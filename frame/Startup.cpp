@@ -1,0 +1,187 @@
+#include "frame/Startup.h"
+
+#include "frame/BaseVuoto.h"
+#include "frame/ConfigStorage.h"
+#include "frame/ErrorReporting.h"
+#include "frame/Installation.h"
+#include "frame/QuadroMessaggi.h"
+#include "frame/ScreenSwitch.h"
+#include "frame/State.h"
+#include "frame/Utility.h"
+#include "platform/Application.h"
+#include "platform/Database.h"
+#include "platform/System.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <cmath>
+
+namespace velpo {
+
+namespace {
+const QChar CR(13);
+std::unique_ptr<SingleInstance> g_instance;
+
+QString lines(std::initializer_list<const char*> l) {
+    QStringList out;
+    for (const char* s : l) out << QString::fromUtf8(s);
+    return out.join(CR);
+}
+
+// Main's own trap: a reported error never stops start-up, it goes on with the next step.
+template <class F>
+void mainStep(int section, F&& f) {
+    S.ErrorSection = i16(section);
+    try {
+        f();
+    } catch (const ProgramEnding&) {
+        throw;
+    } catch (...) {
+        ReportError(currentError(std::current_exception()));
+        S.ErrorOutcome = OutcomeContinue;
+    }
+}
+
+[[noreturn]] void failureExit(int entry, int code) {
+    S.StartupFailureCode = i16(code);
+    setMousePointer(MousePointer::Default);
+    beep();
+    showSystemMessage({SystemIcon::Exclamation, QStringLiteral("VELPO"),
+                       S.MessageTable[entry] + CR + CR + QStringLiteral("Codice Errore: «") +
+                           QString::number(S.StartupFailureCode) + QStringLiteral("»  -  Sezione Errore: «") +
+                           QString::number(S.ErrorSection) + QStringLiteral("»")});
+    endProgram();
+}
+
+// Opens one of the program's databases; any failure is the failure exit with its own code.
+std::shared_ptr<Database> openOrFail(const QString& path, int code) {
+    try {
+        return std::shared_ptr<Database>(Database::open(path, S.DatabasePassword));
+    } catch (const ProgramEnding&) {
+        throw;
+    } catch (...) {
+        failureExit(2, code);
+    }
+}
+}  // namespace
+
+QString startupFailureText() {
+    return lines({"ATTENZIONE!", "Per eseguire il Programma «VELPO» è necessario",
+                  "possedere i privilegi di «Amministratore»!", "",
+                  "Da Windows «Vista» in poi è possibile lanciare il Programma",
+                  "«VELPO» facendo click col tasto destro del Mouse sulla sua",
+                  "icona e cliccando, poi, su «Esegui come Amministratore!", "", "Premere «OK» per proseguire!"});
+}
+
+QString inactiveButtonText(const QString& email, const QString& phone) {
+    return QStringList{QStringLiteral("ATTENZIONE!"), QStringLiteral("Il presente Tasto NON è attualmente operativo!"),
+                       QStringLiteral("E' stato inserito per compatibilità con future"),
+                       QStringLiteral("versioni del Programma VELPO."),
+                       QStringLiteral("E' possibile richiedere informazioni al Centro"),
+                       QStringLiteral("Assistenza scrivendo al seguente indirizzo E-Mail:"), email, phone,
+                       QStringLiteral("Premere «OK» per proseguire!")}
+        .join(CR);
+}
+
+QString screenWarningText() {
+    return lines({"ATTENZIONE!", "L'Utente sta utilizzando una risoluzione video inadatta",
+                  "al funzionamento del presente Programma!",
+                  "La risoluzione corretta è 1024 x 768 pixel con Caratteri",
+                  "Piccoli (96 dpi) in Video con proporzione 4:3 (no 16:9).",
+                  "L'Utente può modificare le suddette impostazioni acce-",
+                  "dendo alle «Proprietà dello Schermo» ed  inserendo la", "corretta risoluzione video.",
+                  "E' possibile proseguire comunque  ma  il Programma,",
+                  "oppure alcune sue parti, potrebbero non funzionare re-", "golarmente!",
+                  "Premere «OK» per proseguire oppure «Abbandona»", "per chiudere il presente Programma!"});
+}
+
+bool screenAccepted(int widthTwips, int heightTwips, int tppX, int tppY) {
+    if (tppX != 15 || tppY != 15) return false;
+    if (tppX <= 0 || tppY <= 0) return false;
+    // Nearest integer, halves to the even neighbour.
+    const long w = std::lrint(double(widthTwips) / tppX);
+    const long h = std::lrint(double(heightTwips) / tppY);
+    return w >= S.MinScreenWidthPx && h >= S.MinScreenHeightPx;
+}
+
+void releaseSingleInstance() { g_instance.reset(); }
+
+void Main() {
+    const QString root = installationRoot();
+    setMousePointer(MousePointer::Hourglass);
+    S.StartingUp = 1;
+
+    mainStep(100, [&] {
+        redim(S.MessageTable, 12);
+        const InstallationSettings settings = readInstallationSettings(root);
+        S.MessageTable[2] = startupFailureText();
+        S.MessageTable[4] = inactiveButtonText(settings.supportEmail, settings.supportPhone);
+        S.MessageTable[5] = screenWarningText();
+    });
+    mainStep(101, [&] {
+        // The installation root stands in for the system drive.
+        S.WindowsDir = root + QLatin1Char('/');
+        S.SystemDrive = root;
+        S.DataDrive = S.SystemDrive;
+    });
+    S.ErrorSection = 104;
+    g_instance = std::make_unique<SingleInstance>(root);
+    if (!g_instance->acquired()) {
+        g_instance.reset();
+        endProgram();
+    }
+    mainStep(106, [&] { SetFolderSettings(root); });
+    mainStep(107, [&] { SetDatabaseFileSettings(root); });
+
+    QPointer<BaseVuoto> loading;
+    mainStep(112, [&] {
+        loading = new BaseVuoto;
+        loading->showFullScreenFixed();
+        loading->repaint();
+    });
+
+    mainStep(160, [&] {
+        S.MinScreenWidthPx = 1024;
+        S.MinScreenHeightPx = 768;
+        const ScreenMetrics m = screenMetrics();
+        if (!screenAccepted(m.widthTwips, m.heightTwips, m.twipsPerPixelX, m.twipsPerPixelY)) {
+            setMousePointer(MousePointer::Default);
+            beep();
+            S.MessageText = S.MessageTable[5];
+            S.MessageKind = 2;
+            S.MessageDefaultButton = 1;
+            if (ShowMessageBox() == 3) endProgram();
+        }
+    });
+
+    S.ErrorSection = 164;
+    const QString configPath = S.SystemDrive + S.SystemFolder + QLatin1Char('/') + S.ConfigDatabaseFile;
+    if (!FileExists(configPath)) failureExit(2, ConfigMissing);
+    S.ConfigDatabase = openOrFail(configPath, ConfigUnopenable);
+    try {
+        ReadGeneralConfiguration();
+    } catch (const ProgramEnding&) {
+        throw;
+    } catch (...) {
+        failureExit(2, ConfigRecordUnreadable);
+    }
+
+    S.ErrorSection = 170;
+    S.DataFolder = S.DataDrive + S.DataFolder;
+    S.DrawingsDatabase = openOrFail(S.DataFolder + QLatin1Char('/') + S.DrawingsDatabaseFile, DrawingsUnopenable);
+    S.DrawingState = 2;
+    S.ErrorSection = 171;
+    S.ObjectsDatabase = openOrFail(S.DataFolder + QLatin1Char('/') + S.ObjectsDatabaseFile, ObjectsUnopenable);
+
+    Form* menu = nullptr;
+    mainStep(176, [&] { menu = openMainMenu(); });
+    mainStep(180, [&] {
+        S.StartingUp = 0;
+        if (menu) menu->showFullScreenFixed();
+        if (loading) loading->unload();
+        setMousePointer(MousePointer::Default);
+    });
+    S.ErrorSection = 194;
+}
+
+}  // namespace velpo

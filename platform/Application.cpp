@@ -1,0 +1,60 @@
+#include "platform/Application.h"
+
+#include "platform/Error.h"
+#include "platform/Form.h"
+#include "platform/System.h"
+
+#include <QCoreApplication>
+
+namespace velpo {
+
+namespace {
+bool g_ending = false;
+bool g_finished = false;
+std::function<void()> g_endHandler;
+
+void finish() {
+    if (g_finished) return;
+    g_finished = true;
+    if (g_endHandler) {
+        g_endHandler();
+        return;
+    }
+    Form::unloadAll();
+    QCoreApplication::exit(0);
+}
+}  // namespace
+
+void endProgram() {
+    g_ending = true;
+    throw ProgramEnding{};
+}
+
+bool programEnding() { return g_ending; }
+
+void setProgramEndHandler(std::function<void()> handler) { g_endHandler = std::move(handler); }
+
+void resetProgramEnding() {
+    g_ending = false;
+    g_finished = false;
+}
+
+void runEntryPoint(const std::function<void()>& f) {
+    if (g_ending) return;
+    try {
+        f();
+        return;
+    } catch (const ProgramEnding&) {
+    } catch (const VbError& e) {
+        showSystemMessage({SystemIcon::Critical, QStringLiteral("VELPO"),
+                           QStringLiteral("Errore di run-time %1:%2%3").arg(e.number()).arg(QChar(13)).arg(e.description())});
+    } catch (const std::exception& e) {
+        showSystemMessage({SystemIcon::Critical, QStringLiteral("VELPO"), QString::fromLocal8Bit(e.what())});
+    }
+    g_ending = true;
+    // Only the outermost entry point finishes; inner ones are left by the modal loops, which
+    // rethrow once they see the program ending.
+    finish();
+}
+
+}  // namespace velpo

@@ -1,0 +1,212 @@
+#include "platform/Controls.h"
+
+#include "platform/Application.h"
+#include "platform/Twips.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+
+namespace velpo {
+
+QFont classicFont(const QString& name, double points, bool bold, bool italic) {
+    QString family = name;
+    if (name.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0) family = QStringLiteral("Liberation Sans");
+    else if (name.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
+        family = QStringLiteral("Liberation Serif");
+    else if (name.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
+        family = QStringLiteral("Liberation Mono");
+    QFont f(family);
+    f.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+void placeTwips(QWidget* w, double left, double top, double width, double height) {
+    w->setGeometry(twipsRect(left, top, width, height));
+}
+
+QPixmap renderPicture(const QString& path, QSize size) {
+    if (path.isEmpty() || size.isEmpty()) return {};
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer r(path);
+        if (!r.isValid()) return {};
+        QSize target = r.defaultSize().scaled(size, Qt::KeepAspectRatio);
+        QPixmap pm(target);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        r.render(&p);
+        return pm;
+    }
+    QPixmap pm(path);
+    if (pm.isNull()) return {};
+    return pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// ---- PictureButton
+
+PictureButton::PictureButton(QWidget* parent, int index) : QWidget(parent), index_(index) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PictureButton::setCaption(const QString& c) {
+    caption_ = c;
+    update();
+}
+void PictureButton::setPicture(const QString& p) {
+    picturePath_ = p;
+    update();
+}
+void PictureButton::setBackColour(VbColour c) {
+    back_ = c;
+    update();
+}
+void PictureButton::setForeColour(VbColour c) {
+    fore_ = c;
+    update();
+}
+void PictureButton::setDefaultMark(bool on) {
+    defaultMark_ = on;
+    update();
+}
+
+void PictureButton::click() {
+    if (!isVisible() && !isVisibleTo(parentWidget())) return;
+    if (!isEnabled()) return;
+    emit clicked(index_);
+}
+
+void PictureButton::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        pressed_ = true;
+        update();
+    }
+}
+
+void PictureButton::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !pressed_) return;
+    pressed_ = false;
+    update();
+    if (rect().contains(e->position().toPoint())) runEntryPoint([this] { click(); });
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, toQColor(back_));
+    // A raised three-dimensional edge; the default mark adds a black outline.
+    const QColor light(255, 255, 255), dark(64, 64, 64);
+    QRect edge = r;
+    if (defaultMark_) {
+        p.setPen(Qt::black);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        edge = r.adjusted(1, 1, -1, -1);
+    }
+    p.setPen(pressed_ ? dark : light);
+    p.drawLine(edge.topLeft(), edge.topRight());
+    p.drawLine(edge.topLeft(), edge.bottomLeft());
+    p.setPen(pressed_ ? light : dark);
+    p.drawLine(edge.bottomLeft(), edge.bottomRight());
+    p.drawLine(edge.topRight(), edge.bottomRight());
+
+    const QFontMetrics fm(font());
+    const int captionH = caption_.isEmpty() ? 0 : fm.height();
+    const QRect inner = edge.adjusted(3, 3, -3, -3);
+    if (!picturePath_.isEmpty()) {
+        const QRect picArea(inner.left(), inner.top(), inner.width(), inner.height() - captionH);
+        const QPixmap pm = renderPicture(picturePath_, picArea.size());
+        if (!pm.isNull())
+            p.drawPixmap(picArea.left() + (picArea.width() - pm.width()) / 2,
+                         picArea.top() + (picArea.height() - pm.height()) / 2, pm);
+    }
+    if (!caption_.isEmpty()) {
+        p.setPen(toQColor(fore_));
+        p.setFont(font());
+        const QRect capArea = picturePath_.isEmpty() ? inner : QRect(inner.left(), inner.bottom() - captionH + 1,
+                                                                     inner.width(), captionH);
+        p.drawText(capArea, Qt::AlignCenter | Qt::TextWordWrap, caption_);
+    }
+}
+
+// ---- HighlightFrame
+
+HighlightFrame::HighlightFrame(QWidget* parent, VbColour c) : QWidget(parent), colour_(c) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+void HighlightFrame::setColour(VbColour c) {
+    colour_ = c;
+    update();
+}
+void HighlightFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), toQColor(colour_));
+}
+
+// ---- Label
+
+Label::Label(QWidget* parent, const QString& text) : QLabel(text, parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setTextFormat(Qt::PlainText);
+}
+
+void Label::setColours(VbColour fore, VbColour back, bool transparentBack) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, toQColor(fore));
+    pal.setColor(QPalette::Window, toQColor(back));
+    setPalette(pal);
+    setAutoFillBackground(!transparentBack);
+}
+
+void Label::setBorder(bool single) {
+    setFrameStyle(single ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+    setLineWidth(1);
+}
+
+// ---- PictureBox
+
+PictureBox::PictureBox(QWidget* parent, VbColour back) : QWidget(parent), back_(back) { setFocusPolicy(Qt::NoFocus); }
+
+void PictureBox::setPicture(const QString& p) {
+    path_ = p;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (path_.isEmpty()) {
+        p.fillRect(rect(), toQColor(back_));
+        return;
+    }
+    const QPixmap pm = renderPicture(path_, size());
+    if (!pm.isNull()) p.drawPixmap(rect(), pm);
+}
+
+// ---- RichTextBox
+
+RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
+    setReadOnly(true);
+    setFocusPolicy(Qt::NoFocus);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setCursor(Qt::ArrowCursor);
+}
+
+void RichTextBox::setPlainTextCr(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QChar(13), QChar(10));
+    setPlainText(t);
+}
+
+QString RichTextBox::plainTextCr() const {
+    QString t = toPlainText();
+    t.replace(QChar(10), QChar(13));
+    return t;
+}
+
+}  // namespace velpo

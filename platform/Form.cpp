@@ -1,0 +1,220 @@
+#include "platform/Form.h"
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Error.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+namespace velpo {
+
+namespace {
+std::vector<Form*> g_shown;  // in showing order; the last one is on top
+
+}  // namespace
+
+int classicKeyCode(int k) {
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return key::Enter;
+    case Qt::Key_Space: return key::Space;
+    case Qt::Key_Backspace: return key::Backspace;
+    case Qt::Key_Tab: return key::Tab;
+    case Qt::Key_Escape: return key::Escape;
+    case Qt::Key_Left: return key::Left;
+    case Qt::Key_Up: return key::Up;
+    case Qt::Key_Right: return key::Right;
+    case Qt::Key_Down: return key::Down;
+    case Qt::Key_Delete: return key::Delete;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    default: break;
+    }
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return key::F1 + (k - Qt::Key_F1);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
+    return 0;
+}
+
+int classicShiftMask(Qt::KeyboardModifiers m) {
+    int r = 0;
+    if (m & Qt::ShiftModifier) r |= key::ShiftMask;
+    if (m & Qt::ControlModifier) r |= key::CtrlMask;
+    if (m & Qt::AltModifier) r |= key::AltMask;
+    return r;
+}
+
+// Hands every key of the application to the top form first.
+class KeyPreviewFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* ev) override {
+        if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !w->isWidgetType()) return false;
+        Form* form = Form::topForm();
+        if (!form) return false;
+        if (ev->type() == QEvent::ShortcutOverride) return false;
+        // The event travels up the parent chain; handle it once, at its first receiver.
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        if (handled_ == ke) return true;
+        handled_ = ke;
+        bool passOn = false;
+        runEntryPoint([&] { passOn = form->previewKey(ke); });
+        if (!passOn) return true;
+        // A key the form let through goes to the focused text control of the form.
+        QWidget* target = form->focusWidget();
+        if (target && target != watched && target->window() == form) {
+            QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(), ke->count());
+            handled_ = &copy;
+            QCoreApplication::sendEvent(target, &copy);
+            handled_ = nullptr;
+            return true;
+        }
+        return target != watched;
+    }
+    const QKeyEvent* handled_ = nullptr;
+};
+
+namespace {
+KeyPreviewFilter* g_filter = nullptr;
+void ensureFilter() {
+    if (!g_filter && qApp) {
+        g_filter = new KeyPreviewFilter;
+        qApp->installEventFilter(g_filter);
+    }
+}
+}  // namespace
+
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
+    ensureFilter();
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+Form::~Form() { g_shown.erase(std::remove(g_shown.begin(), g_shown.end(), this), g_shown.end()); }
+
+void Form::setClientSizeTwips(int w, int h) { setFixedSize(twipsToPx(w), twipsToPx(h)); }
+
+void Form::setBackColour(VbColour c) {
+    back_ = c;
+    update();
+}
+
+void Form::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), toQColor(back_));
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+    // Windows are closed only by the program, never by the window manager.
+    if (!unloaded_) e->ignore();
+}
+
+void Form::KeyDown(int&, int) {}
+void Form::KeyPress(int&) {}
+
+void Form::setDefaultButton(PictureButton* b) {
+    if (default_ == b) return;
+    if (default_) default_->setDefaultMark(false);
+    default_ = b;
+    if (b) b->setDefaultMark(true);
+}
+PictureButton* Form::defaultButton() const { return default_; }
+
+bool Form::previewKey(QKeyEvent* ke) {
+    if (unloaded_) return false;
+    int code = classicKeyCode(ke->key());
+    const int shift = classicShiftMask(ke->modifiers());
+    if (code == key::Enter && default_ && default_->isVisible() && default_->isEnabled() && enterActivatesDefault()) {
+        default_->click();
+        return false;
+    }
+    if (code != 0) KeyDown(code, shift);
+    if (code == 0 || unloaded_) return false;
+    const QString text = ke->text();
+    int ascii = text.isEmpty() ? 0 : text.at(0).unicode();
+    if (ascii != 0) {
+        KeyPress(ascii);
+        if (ascii == 0) return false;
+    }
+    return !unloaded_;
+}
+
+void Form::registerShown() {
+    g_shown.erase(std::remove(g_shown.begin(), g_shown.end(), this), g_shown.end());
+    g_shown.push_back(this);
+    if (!activated_) {
+        activated_ = true;
+        QPointer<Form> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->unloaded_) runEntryPoint([&] { self->Activate(); });
+        });
+    }
+}
+
+void Form::showFullScreenFixed() {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) setGeometry(s->geometry());
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    registerShown();
+    showFullScreen();
+}
+
+void Form::showModeless() {
+    if (!testAttribute(Qt::WA_Moved)) {
+        QScreen* s = QGuiApplication::primaryScreen();
+        if (s) move(s->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    registerShown();
+    show();
+}
+
+void Form::showModal() {
+    if (!testAttribute(Qt::WA_Moved)) {
+        QScreen* s = QGuiApplication::primaryScreen();
+        if (s) move(s->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    registerShown();
+    show();
+    if (!unloaded_) loop.exec();
+    modalLoop_ = nullptr;
+    if (programEnding()) throw ProgramEnding{};
+}
+
+void Form::unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    g_shown.erase(std::remove(g_shown.begin(), g_shown.end(), this), g_shown.end());
+    hide();
+    if (modalLoop_) modalLoop_->exit(0);
+    deleteLater();
+}
+
+Form* Form::topForm() {
+    for (auto it = g_shown.rbegin(); it != g_shown.rend(); ++it)
+        if (!(*it)->unloaded_) return *it;
+    return nullptr;
+}
+
+std::vector<Form*> Form::loadedForms() { return g_shown; }
+
+void Form::unloadAll() {
+    const auto forms = g_shown;
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) (*it)->unload();
+}
+
+}  // namespace velpo

@@ -1,0 +1,83 @@
+#pragma once
+// The base of every window: a fixed client area laid out in twips, key preview with the
+// classic key codes, a default-button mark of our own, modal and modeless showing, and an
+// unload that never destroys a window while its own code is on the stack.
+#include "platform/Colour.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+class QEventLoop;
+class QKeyEvent;
+
+namespace velpo {
+
+class PictureButton;
+
+namespace key {
+constexpr int Backspace = 8, Tab = 9, Enter = 13, Escape = 27, Space = 32;
+constexpr int Left = 37, Up = 38, Right = 39, Down = 40, Delete = 46;
+constexpr int F1 = 112, F4 = 115, F5 = 116, F6 = 117, F7 = 118, F8 = 119, F9 = 120, F10 = 121, F11 = 122, F12 = 123;
+constexpr int ShiftMask = 1, CtrlMask = 2, AltMask = 4;
+}  // namespace key
+
+// Classic key code of a Qt key (0 when it has none).
+int classicKeyCode(int qtKey);
+int classicShiftMask(Qt::KeyboardModifiers m);
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    void setClientSizeTwips(int widthTwips, int heightTwips);
+    void setBackColour(VbColour c);
+    VbColour backColour() const { return back_; }
+
+    // Key preview: the form sees every key before its controls. Setting keyCode (or ascii) to 0
+    // swallows the key.
+    virtual void KeyDown(int& keyCode, int shift);
+    virtual void KeyPress(int& ascii);
+    // Raised at the first showing of the form and each time it becomes the top form again.
+    virtual void Activate() {}
+
+    // Enter activates the button carrying the default mark, if one does and this returns true.
+    virtual bool enterActivatesDefault() const { return true; }
+    void setDefaultButton(PictureButton* b);  // nullptr clears the mark
+    PictureButton* defaultButton() const;
+
+    // Full-screen, maximised, not movable.
+    void showFullScreenFixed();
+    // Shown without blocking: centred unless placed by the code.
+    void showModeless();
+    // Shown modally: returns when the form unloads. Rethrows the program's end.
+    void showModal();
+    bool isModal() const { return modalLoop_ != nullptr; }
+
+    // Hides the form, ends its modal show, and deletes it once control is back in the event loop.
+    void unload();
+    bool isUnloaded() const { return unloaded_; }
+
+    // The form that receives keys: the most recently shown form that is still loaded.
+    static Form* topForm();
+    static std::vector<Form*> loadedForms();
+    static void unloadAll();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+
+private:
+    void registerShown();
+    bool previewKey(QKeyEvent* ke);  // true: let the key through to the focused control
+    VbColour back_ = 0xC0C0C0;
+    QPointer<PictureButton> default_;
+    QEventLoop* modalLoop_ = nullptr;
+    bool unloaded_ = false;
+    bool activated_ = false;
+    friend class KeyPreviewFilter;
+};
+
+}  // namespace velpo

@@ -1,0 +1,162 @@
+#include "platform/System.h"
+
+#include "platform/Error.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QScreen>
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace velpo {
+
+namespace {
+int g_beeps = 0;
+MousePointer g_pointer = MousePointer::Default;
+std::function<void(const SystemMessage&)> g_messageHook;
+bool g_hasScreenOverride = false;
+ScreenMetrics g_screenOverride;
+}  // namespace
+
+void beep() {
+    ++g_beeps;
+    QApplication::beep();
+}
+int beepCount() { return g_beeps; }
+void resetBeepCount() { g_beeps = 0; }
+
+void setMousePointer(MousePointer p) {
+    if (p == g_pointer) return;
+    if (qGuiApp) {
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        if (p == MousePointer::Hourglass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (p == MousePointer::Arrow) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    g_pointer = p;
+}
+MousePointer mousePointer() { return g_pointer; }
+
+void setCursorPos(int x, int y) {
+    if (qGuiApp) QCursor::setPos(x, y);
+}
+void parkPointer() { setCursorPos(10000, 10000); }
+
+void setSystemMessageHook(std::function<void(const SystemMessage&)> hook) { g_messageHook = std::move(hook); }
+
+void showSystemMessage(const SystemMessage& m) {
+    if (g_messageHook) {
+        g_messageHook(m);
+        return;
+    }
+    QString text = m.text;
+    text.replace(QChar(13), QChar(10));
+    QMessageBox box(m.icon == SystemIcon::Critical ? QMessageBox::Critical : QMessageBox::Warning, m.title, text,
+                    QMessageBox::Ok);
+    // Enter and Space both press OK, so either switch closes the box.
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void setScreenMetricsOverride(const ScreenMetrics* m) {
+    g_hasScreenOverride = m != nullptr;
+    if (m) g_screenOverride = *m;
+}
+
+ScreenMetrics screenMetrics() {
+    if (g_hasScreenOverride) return g_screenOverride;
+    ScreenMetrics r;
+    QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    if (!s) return r;
+    const double dpiX = s->logicalDotsPerInchX(), dpiY = s->logicalDotsPerInchY();
+    r.twipsPerPixelX = dpiX > 0 ? int(std::lround(1440.0 / dpiX)) : 15;
+    r.twipsPerPixelY = dpiY > 0 ? int(std::lround(1440.0 / dpiY)) : 15;
+    r.widthTwips = s->geometry().width() * r.twipsPerPixelX;
+    r.heightTwips = s->geometry().height() * r.twipsPerPixelY;
+    return r;
+}
+
+SingleInstance::SingleInstance(const QString& key) {
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    lock_ = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/velpo-") + QString::fromLatin1(hash) +
+                                        QStringLiteral(".lock"));
+    lock_->setStaleLockTime(0);
+    acquired_ = lock_->tryLock(0);
+}
+SingleInstance::~SingleInstance() {
+    if (acquired_) lock_->unlock();
+}
+bool SingleInstance::acquired() const { return acquired_; }
+
+namespace {
+bool statKind(const QString& path, bool wantDir) {
+    if (path.isEmpty()) return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    return wantDir ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
+QStringList listEntries(const QString& folder, bool wantDirs) {
+    DIR* d = ::opendir(QFile::encodeName(folder).constData());
+    if (!d) {
+        const int e = errno;
+        throw VbError(e == ENOENT || e == ENOTDIR ? err::PathNotFound : errorNumberForErrno(e),
+                      QStringLiteral("Cartella non trovata: ") + folder);
+    }
+    QStringList names;
+    while (dirent* ent = ::readdir(d)) {
+        const QString name = QFile::decodeName(ent->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+        if (statKind(folder + QLatin1Char('/') + name, wantDirs)) names << name;
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+}  // namespace
+
+bool fileExists(const QString& path) { return statKind(path, false); }
+bool folderExists(const QString& path) { return statKind(path, true); }
+QStringList listFiles(const QString& folder) { return listEntries(folder, false); }
+QStringList listSubfolders(const QString& folder) { return listEntries(folder, true); }
+
+void writeFileAtomically(const QString& path, const QByteArray& data) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        const int e = errno ? errno : EIO;
+        raiseErrno(e, QStringLiteral("Impossibile scrivere ") + path);
+    }
+    if (f.write(data) != data.size()) {
+        const int e = errno ? errno : EIO;
+        f.cancelWriting();
+        raiseErrno(e, QStringLiteral("Impossibile scrivere ") + path);
+    }
+    if (!f.commit()) {
+        const int e = errno ? errno : EIO;
+        raiseErrno(e, QStringLiteral("Impossibile scrivere ") + path);
+    }
+}
+
+QByteArray readWholeFile(const QString& path, qint64 maxBytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path)) throw VbError(err::FileNotFound, QStringLiteral("File non trovato: ") + path);
+        raiseErrno(errno ? errno : EACCES, QStringLiteral("Impossibile leggere ") + path);
+    }
+    if (f.size() > maxBytes) throw VbError(err::DeviceIO, QStringLiteral("File troppo grande: ") + path);
+    return f.readAll();
+}
+
+}  // namespace velpo

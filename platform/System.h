@@ -1,0 +1,72 @@
+#pragma once
+// System services: sound, the mouse pointer, the system message box, the screen, single
+// instance, and file and folder tests. Tests can observe and replace the parts that would
+// otherwise need a person at the machine.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLockFile;
+
+namespace velpo {
+
+// ---- Sound
+void beep();
+int beepCount();  // beeps since the program (or the test) started
+void resetBeepCount();
+
+// ---- Mouse pointer
+enum class MousePointer { Default, Arrow, Hourglass };
+void setMousePointer(MousePointer p);
+MousePointer mousePointer();
+// Moves the pointer to a screen position; (10000, 10000) parks it beyond any screen edge.
+void setCursorPos(int x, int y);
+void parkPointer();
+
+// ---- System message box (the one with an icon and an OK button)
+enum class SystemIcon { Exclamation, Critical };
+struct SystemMessage {
+    SystemIcon icon;
+    QString title;
+    QString text;  // lines joined by carriage returns
+};
+void showSystemMessage(const SystemMessage& m);
+// Tests route the system message box here instead of showing it; nullptr restores it.
+void setSystemMessageHook(std::function<void(const SystemMessage&)> hook);
+
+// ---- Screen
+struct ScreenMetrics {
+    int widthTwips = 0;
+    int heightTwips = 0;
+    int twipsPerPixelX = 15;
+    int twipsPerPixelY = 15;
+};
+ScreenMetrics screenMetrics();
+void setScreenMetricsOverride(const ScreenMetrics* m);  // tests; nullptr restores the real screen
+
+// ---- Single instance
+class SingleInstance {
+public:
+    // Holds a lock named after key in the temporary folder while the object lives.
+    explicit SingleInstance(const QString& key);
+    ~SingleInstance();
+    bool acquired() const;
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+    bool acquired_ = false;
+};
+
+// ---- Files and folders
+bool fileExists(const QString& path);    // a file, not a folder
+bool folderExists(const QString& path);  // a folder, not a file
+// Names of the entries of a folder, files or subfolders, sorted by name without regard to case.
+// A folder that does not exist raises error 76.
+QStringList listFiles(const QString& folder);
+QStringList listSubfolders(const QString& folder);
+// Writes a whole file atomically (written aside, then renamed over the old one).
+void writeFileAtomically(const QString& path, const QByteArray& data);
+QByteArray readWholeFile(const QString& path, qint64 maxBytes = 64 * 1024 * 1024);
+
+}  // namespace velpo

@@ -1,0 +1,75 @@
+#include "support/AppFixture.h"
+
+#include "archive/Installer.h"
+#include "frame/ConfigStorage.h"
+#include "frame/Installation.h"
+#include "frame/Startup.h"
+#include "frame/State.h"
+#include "platform/Application.h"
+#include "platform/Database.h"
+#include "platform/Form.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace velpo::test {
+
+void AppFixture::SetUp() {
+    qputenv("VELPO_ROOT", dir_.qpath().toUtf8());
+    resetProgramState();
+    resetProgramEnding();
+    resetBeepCount();
+    setClock(&clock_);
+    setScreenMetricsOverride(&screen_);
+    setSystemMessageHook([this](const SystemMessage& m) { systemMessages_.push_back(m); });
+    setProgramEndHandler([this] {
+        ended_ = true;
+        Form::unloadAll();
+    });
+}
+
+void AppFixture::TearDown() {
+    Form::unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    releaseSingleInstance();
+    resetProgramState();
+    resetProgramEnding();
+    setClock(nullptr);
+    setScreenMetricsOverride(nullptr);
+    setSystemMessageHook(nullptr);
+    setProgramEndHandler(nullptr);
+    qunsetenv("VELPO_ROOT");
+}
+
+void AppFixture::install() { ASSERT_TRUE(installVelpo(root())); }
+
+void AppFixture::openDatabases() {
+    SetFolderSettings(root());
+    SetDatabaseFileSettings(root());
+    S.SystemDrive = S.DataDrive = root();
+    S.DataFolder = root() + S.DataFolder;
+    S.ConfigDatabase = Database::open(root() + S.SystemFolder + "/" + S.ConfigDatabaseFile, S.DatabasePassword);
+    S.DrawingsDatabase = Database::open(S.DataFolder + "/" + S.DrawingsDatabaseFile, S.DatabasePassword);
+    S.ObjectsDatabase = Database::open(S.DataFolder + "/" + S.ObjectsDatabaseFile, S.DatabasePassword);
+    ReadGeneralConfiguration();
+}
+
+void AppFixture::storeConfig(const char* column, int value) {
+    const InstallationSettings s = readInstallationSettings(root());
+    auto db = Database::open(root() + QString::fromUtf8(SystemFolderName) + "/" + s.configDatabaseFile, s.password);
+    db->exec(QStringLiteral("UPDATE ConfigurazioniGenerali SET \"%1\" = ?").arg(QString::fromUtf8(column)), {value});
+}
+
+int AppFixture::storedConfig(const char* column) {
+    const InstallationSettings s = readInstallationSettings(root());
+    auto db = Database::open(root() + QString::fromUtf8(SystemFolderName) + "/" + s.configDatabaseFile, s.password);
+    return db->scalar(QStringLiteral("SELECT \"%1\" FROM ConfigurazioniGenerali").arg(QString::fromUtf8(column))).toInt();
+}
+
+QImage AppFixture::snapshot(QWidget* w, const QString& name) {
+    QImage img = w->grab().toImage();
+    img.save(QString::fromStdString((outputDir() / (name.toStdString() + ".png")).string()));
+    return img;
+}
+
+}  // namespace velpo::test

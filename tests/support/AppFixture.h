@@ -1,0 +1,42 @@
+#pragma once
+// A fresh installation and a clean program state for each test: its own installation root,
+// the test clock, a 1024 x 768 screen at 96 dpi, and the system message box and the end of the
+// program recorded instead of acted on.
+#include "platform/Clock.h"
+#include "platform/System.h"
+#include "support/Script.h"
+#include "support/TempRoot.h"
+
+#include <QImage>
+#include <QString>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace velpo::test {
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Installs Velpo into the test's root.
+    void install();
+    // Opens the databases and reads the configuration as start-up does, without windows.
+    void openDatabases();
+    // Writes one setting into the stored configuration record.
+    void storeConfig(const char* column, int value);
+    int storedConfig(const char* column);
+    QString root() const { return dir_.qpath(); }
+    Script script() { return Script(clock_); }
+
+    // Renders a window into a PNG under the test output folder, for people to look at.
+    QImage snapshot(QWidget* w, const QString& name);
+
+    TempDir dir_;
+    TestClock clock_{5000};
+    std::vector<SystemMessage> systemMessages_;
+    bool ended_ = false;
+    ScreenMetrics screen_{1024 * 15, 768 * 15, 15, 15};
+};
+
+}  // namespace velpo::test

@@ -1,0 +1,36 @@
+#pragma once
+// Scripted input: a test queues key presses, clock advances and checks; run() plays them from
+// the event loop one by one, so a step also reaches a modal window opened by an earlier step.
+#include "platform/Clock.h"
+
+#include <QEventLoop>
+#include <QString>
+#include <Qt>
+#include <deque>
+#include <functional>
+
+namespace velpo::test {
+
+class Script {
+public:
+    explicit Script(TestClock& clock) : clock_(clock) {}
+    // A key press (and release) sent to the window on top.
+    Script& key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    Script& enter() { return key(Qt::Key_Return); }
+    Script& space() { return key(Qt::Key_Space); }
+    Script& advance(std::uint32_t ms);
+    Script& call(std::function<void()> f);
+    // Plays the queued steps. A modal window left open at the end is a failure; it is closed.
+    void run();
+
+private:
+    void next();
+    TestClock& clock_;
+    std::deque<std::function<void()>> steps_;
+    QEventLoop* loop_ = nullptr;
+};
+
+// Sends one key press and release to the window on top, as a user's key would arrive.
+void pressKey(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
+
+}  // namespace velpo::test
