@@ -15,7 +15,7 @@ BaseVuoto::BaseVuoto() {
     name1->setPicture(QStringLiteral(":/pictures/title-velpo-2.svg"));
     auto* waiting = new PictureBox(this, colours::Teal);
     placeTwips(waiting, 6638, 4455, 1875, 1860);
-    waiting->setPicture(QStringLiteral(":/pictures/waiting.svg"));
+    waiting->setPicture(QStringLiteral(":/pictures/hourglass.svg"));
     wait_ = new Label(this, QStringLiteral("  ATTENDERE: Programma «VELPO» in caricamento!  "));
     placeTwips(wait_, 3398, 6615, 8535, 420);
     wait_->setAlignment(Qt::AlignCenter);

@@ -57,31 +57,24 @@ int classicShiftMask(Qt::KeyboardModifiers m) {
 class KeyPreviewFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* ev) override {
-        if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !w->isWidgetType()) return false;
+        if (ev->type() != QEvent::KeyPress || forwarding_) return false;
+        if (!watched->isWidgetType()) return false;
         Form* form = Form::topForm();
         if (!form) return false;
-        if (ev->type() == QEvent::ShortcutOverride) return false;
-        // The event travels up the parent chain; handle it once, at its first receiver.
         auto* ke = static_cast<QKeyEvent*>(ev);
-        if (handled_ == ke) return true;
-        handled_ = ke;
         bool passOn = false;
         runEntryPoint([&] { passOn = form->previewKey(ke); });
-        if (!passOn) return true;
-        // A key the form let through goes to the focused text control of the form.
-        QWidget* target = form->focusWidget();
-        if (target && target != watched && target->window() == form) {
+        // A key the form let through goes to the focused control of the form (a text box).
+        QWidget* target = passOn && !form->isUnloaded() ? form->focusWidget() : nullptr;
+        if (target && target->window() == form) {
             QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(), ke->count());
-            handled_ = &copy;
+            forwarding_ = true;
             QCoreApplication::sendEvent(target, &copy);
-            handled_ = nullptr;
-            return true;
+            forwarding_ = false;
         }
-        return target != watched;
+        return true;
     }
-    const QKeyEvent* handled_ = nullptr;
+    bool forwarding_ = false;
 };
 
 namespace {
@@ -152,13 +145,12 @@ bool Form::previewKey(QKeyEvent* ke) {
 void Form::registerShown() {
     g_shown.erase(std::remove(g_shown.begin(), g_shown.end(), this), g_shown.end());
     g_shown.push_back(this);
-    if (!activated_) {
-        activated_ = true;
-        QPointer<Form> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && !self->unloaded_) runEntryPoint([&] { self->Activate(); });
-        });
-    }
+}
+
+void Form::activateOnce() {
+    if (activated_ || unloaded_) return;
+    activated_ = true;
+    Activate();
 }
 
 void Form::showFullScreenFixed() {
@@ -167,6 +159,7 @@ void Form::showFullScreenFixed() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     registerShown();
     showFullScreen();
+    activateOnce();
 }
 
 void Form::showModeless() {
@@ -177,6 +170,7 @@ void Form::showModeless() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     registerShown();
     show();
+    activateOnce();
 }
 
 void Form::showModal() {
@@ -190,6 +184,7 @@ void Form::showModal() {
     modalLoop_ = &loop;
     registerShown();
     show();
+    activateOnce();
     if (!unloaded_) loop.exec();
     modalLoop_ = nullptr;
     if (programEnding()) throw ProgramEnding{};

@@ -40,7 +40,7 @@ public:
     // swallows the key.
     virtual void KeyDown(int& keyCode, int shift);
     virtual void KeyPress(int& ascii);
-    // Raised at the first showing of the form and each time it becomes the top form again.
+    // Raised when the form is first shown.
     virtual void Activate() {}
 
     // Enter activates the button carrying the default mark, if one does and this returns true.
@@ -71,6 +71,7 @@ protected:
 
 private:
     void registerShown();
+    void activateOnce();
     bool previewKey(QKeyEvent* ke);  // true: let the key through to the focused control
     VbColour back_ = 0xC0C0C0;
     QPointer<PictureButton> default_;

@@ -1,0 +1,152 @@
+#include "frame/QuadroMessaggi.h"
+#include "frame/State.h"
+#include "support/AppFixture.h"
+
+using namespace velpo;
+
+namespace {
+QuadroMessaggi* box() { return qobject_cast<QuadroMessaggi*>(Form::topForm()); }
+int highlighted() {
+    auto* b = box();
+    if (!b) return 0;
+    int shown = 0, count = 0;
+    for (int i = 101; i <= 103; ++i)
+        if (b->frame(i)->isVisible()) shown = i, ++count;
+    return count == 1 ? shown : -count;
+}
+}  // namespace
+
+class MessageBoxTest : public velpo::test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        S.SelectKey = 1;
+        S.ScanKey = 2;
+        S.ScanInversionMode = 1;
+        S.ScanLatencyMs = 1000;
+    }
+    int answer = -1;
+    std::function<void()> open(int kind, int def) {
+        return [this, kind, def] { answer = ShowMessage("Domanda?", kind, def); };
+    }
+};
+
+TEST_F(MessageBoxTest, KindsShowTheirButtonsCaptionsColoursAndFirstHighlight) {
+    struct Case {
+        int kind, def, first;
+        std::vector<std::tuple<int, const char*, VbColour>> buttons;
+    };
+    const Case cases[] = {
+        {1, 1, 102, {{102, "OK", colours::Green}}},
+        {2, 3, 103, {{101, "OK", colours::Green}, {103, "Annulla", colours::Yellow}}},
+        {3, 2, 103, {{101, "S I", colours::Green}, {103, "NO", colours::Red}}},
+        {4, 2, 102, {{101, "S I", colours::Green}, {102, "NO", colours::Red}, {103, "Annulla", colours::Yellow}}},
+    };
+    S.OperatingMode = 3;
+    for (const Case& c : cases) {
+        auto s = script();
+        s.call(open(c.kind, c.def)).call([&] {
+            ASSERT_TRUE(box());
+            EXPECT_EQ(box()->windowTitle(), " Programma «VELPO»  -  INFORMAZIONI  E  SCELTE");
+            EXPECT_EQ(highlighted(), c.first);
+            EXPECT_EQ(S.MessageAnswer, 0);
+            int visible = 0;
+            for (int i = 101; i <= 103; ++i) visible += box()->button(i)->isVisible();
+            EXPECT_EQ(visible, int(c.buttons.size()));
+            for (auto& [index, caption, colour] : c.buttons) {
+                EXPECT_TRUE(box()->button(index)->isVisible());
+                EXPECT_EQ(box()->button(index)->caption(), caption);
+                EXPECT_EQ(box()->button(index)->backColour(), colour);
+            }
+        });
+        s.space().enter().run();  // Space is the scan switch, Enter selects
+    }
+    EXPECT_EQ(beepCount(), 4);  // every opening beeps once
+}
+
+TEST_F(MessageBoxTest, KindOneNeverScansByItselfAndAnswersOk) {
+    for (int mode : {1, 2}) {
+        S.OperatingMode = std::int16_t(mode);
+        auto s = script();
+        s.call(open(1, 1)).advance(5000).call([] { EXPECT_EQ(highlighted(), 102); }).enter().run();
+        EXPECT_EQ(answer, 1);
+    }
+}
+
+TEST_F(MessageBoxTest, AutomaticScanSkipsTheHiddenButtonAndSelectAnswers) {
+    S.OperatingMode = 1;
+    auto s = script();
+    s.call(open(2, 1))
+        .call([] { EXPECT_EQ(highlighted(), 101); })
+        .advance(1000)
+        .call([] { EXPECT_EQ(highlighted(), 103); })
+        .advance(1000)
+        .call([] { EXPECT_EQ(highlighted(), 101); })
+        .advance(1000)
+        .enter()
+        .run();
+    EXPECT_EQ(answer, 3);
+}
+
+TEST_F(MessageBoxTest, ModeFourArrowsWrapOverVisibleButtonsAndEnterAnswers) {
+    S.OperatingMode = 4;
+    auto s = script();
+    s.call(open(3, 1))
+        .key(Qt::Key_Right)
+        .call([] { EXPECT_EQ(highlighted(), 103); })
+        .key(Qt::Key_Right)
+        .call([] { EXPECT_EQ(highlighted(), 101); })
+        .key(Qt::Key_Left)
+        .call([] { EXPECT_EQ(highlighted(), 103); })
+        .space()  // means nothing in mode 4
+        .call([] { ASSERT_TRUE(box()); })
+        .enter()
+        .run();
+    EXPECT_EQ(answer, 2);
+}
+
+TEST_F(MessageBoxTest, ModeTwoWithStopPausesUntilTheNextScanSwitch) {
+    S.OperatingMode = 2;
+    S.ScanInversionMode = 2;
+    auto s = script();
+    s.call(open(4, 1))
+        .advance(1000)
+        .call([] { EXPECT_EQ(highlighted(), 102); })
+        .space()  // stop
+        .advance(5000)
+        .call([] { EXPECT_EQ(highlighted(), 102); })
+        .space()  // backward
+        .advance(1000)
+        .call([] { EXPECT_EQ(highlighted(), 101); })
+        .enter()
+        .run();
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(MessageBoxTest, EnterAsScanSwitchInModeThreeMovesInsteadOfAnswering) {
+    S.OperatingMode = 3;
+    S.SelectKey = 2;
+    S.ScanKey = 1;
+    auto s = script();
+    s.call(open(3, 1)).enter().call([] { EXPECT_EQ(highlighted(), 103); }).space().run();
+    EXPECT_EQ(answer, 2);
+}
+
+TEST_F(MessageBoxTest, LooksAsASwitchUserSeesIt) {
+    S.OperatingMode = 1;
+    auto s = script();
+    s.call([] {
+         S.MessageText = QString("ATTENZIONE!") + QChar(13) + "Non esiste alcuna Cartella Attiva!";
+         S.MessageKind = 4;
+         S.MessageDefaultButton = 2;
+         ShowMessageBox();
+     })
+        .call([this] {
+            const QImage img = snapshot(box(), "message-box-kind4");
+            // The green frame shows around the highlighted NO button.
+            const QRect b = box()->button(102)->geometry();
+            EXPECT_EQ(img.pixelColor(b.left() - 2, b.center().y()), QColor(0, 255, 0));
+        })
+        .enter()
+        .run();
+}
