@@ -1,6 +1,7 @@
 // Velpo: a drawing program worked by switch scanning.
 #include "archive/Installer.h"
 #include "frame/Installation.h"
+#include "frame/Resources.h"
 #include "frame/Startup.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velpo"));
+    velpo::initResources();
     const QStringList args = QCoreApplication::arguments();
     const bool install = args.contains(QStringLiteral("--install"));
     const bool installIfMissing = args.contains(QStringLiteral("--install-if-missing"));

@@ -150,7 +150,18 @@ void Main() {
             S.MessageText = S.MessageTable[5];
             S.MessageKind = 2;
             S.MessageDefaultButton = 1;
-            if (ShowMessageBox() == 3) endProgram();
+            // The stored settings are read only later: the warning scans with the installation
+            // defaults, so that both of its answers can be reached by switch.
+            const GeneralConfiguration d = InstallationDefaults;
+            S.OperatingMode = i16(d.operatingMode);
+            S.SelectKey = i16(d.selectKey);
+            S.ScanKey = i16(d.scanKey);
+            S.ScanInversionMode = i16(d.inversionMode);
+            S.ScanLatencyMs = d.latencyMs;
+            const int answer = ShowMessageBox();
+            S.OperatingMode = S.SelectKey = S.ScanKey = S.ScanInversionMode = 0;
+            S.ScanLatencyMs = 0;
+            if (answer == 3) endProgram();
         }
     });
 

@@ -26,6 +26,10 @@ protected:
     // Writes one setting into the stored configuration record.
     void storeConfig(const char* column, int value);
     int storedConfig(const char* column);
+    void setScreen(int widthPx, int heightPx, int twipsPerPixel) {
+        screen_ = {widthPx * twipsPerPixel, heightPx * twipsPerPixel, twipsPerPixel, twipsPerPixel};
+        setScreenMetricsOverride(&screen_);
+    }
     QString root() const { return dir_.qpath(); }
     Script script() { return Script(clock_); }
 

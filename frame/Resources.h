@@ -1,0 +1,5 @@
+#pragma once
+namespace velpo {
+// Registers the pictures compiled into the program (call once, before any window is made).
+void initResources();
+}  // namespace velpo

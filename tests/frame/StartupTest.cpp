@@ -1,0 +1,173 @@
+#include "frame/BaseVuoto.h"
+#include "frame/MenuGenerale.h"
+#include "frame/QuadroMessaggi.h"
+#include "archive/Installer.h"
+#include "frame/Startup.h"
+#include "frame/State.h"
+#include "frame/Installation.h"
+#include "platform/Application.h"
+#include "platform/Database.h"
+#include "platform/Form.h"
+#include "support/AppFixture.h"
+
+#include <QFile>
+#include <QSettings>
+
+using namespace velpo;
+
+namespace {
+template <class T>
+T* findForm() {
+    for (Form* f : Form::loadedForms())
+        if (auto* t = qobject_cast<T*>(f); t && !t->isUnloaded()) return t;
+    return nullptr;
+}
+}  // namespace
+
+class StartupTest : public velpo::test::AppFixture {
+protected:
+    void start() { script().call([] { Main(); }).run(); }
+    QString failureText(int code, int section) {
+        return startupFailureText() + QChar(13) + QChar(13) + QString("Codice Errore: «%1»  -  Sezione Errore: «%2»").arg(code).arg(section);
+    }
+};
+
+TEST_F(StartupTest, ScreenCheckTable) {
+    S.MinScreenWidthPx = 1024;
+    S.MinScreenHeightPx = 768;
+    struct Case {
+        int w, h, tpp;
+        bool ok;
+    };
+    const Case cases[] = {{1024, 768, 15, true}, {1280, 1024, 15, true}, {1024, 768, 12, false},
+                          {800, 600, 15, false}, {1023, 768, 15, false}, {1024, 767, 15, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(screenAccepted(c.w * c.tpp, c.h * c.tpp, c.tpp, c.tpp), c.ok) << c.w << "x" << c.h << "@" << c.tpp;
+}
+
+TEST_F(StartupTest, StartsIntoTheScanningMainMenuWithTheSystemFolderActive) {
+    install();
+    start();
+    EXPECT_FALSE(ended_);
+    EXPECT_EQ(S.StartingUp, 0);
+    EXPECT_EQ(S.ErrorSection, 194);
+    EXPECT_EQ(S.DrawingState, 2);
+    EXPECT_EQ(mousePointer(), MousePointer::Default);
+    EXPECT_EQ(findForm<BaseVuoto>(), nullptr);
+    auto* menu = findForm<MenuGenerale>();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->activeFolderCaption()->text(), "·Disegni Generale   [ 0001 ] ");
+    EXPECT_EQ(S.OperatingMode, 1);
+    EXPECT_EQ(S.ScanLatencyMs, 1500);
+    EXPECT_EQ(menu->scanState().ScanRunning, 1);
+    EXPECT_EQ(S.MessageTable.size(), 13u);
+    EXPECT_TRUE(S.MessageTable[3].isEmpty());
+    EXPECT_TRUE(S.MessageTable[4].contains("assistenza@"));
+    EXPECT_TRUE(systemMessages_.empty());
+    snapshot(menu, "main-menu");
+}
+
+TEST_F(StartupTest, FailureExitsCarryTheirCodeAndSection) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& root)> damage;
+        int code, section;
+    };
+    const Case cases[] = {
+        {"no installation", [](const QString&) {}, 20, 164},
+        {"wrong key",
+         [](const QString& r) {
+             QSettings ini(settingsFilePath(r), QSettings::IniFormat);
+             ini.setValue("Database/Password", "WrongPassword");
+         },
+         21, 164},
+        {"empty configuration table",
+         [](const QString& r) {
+             const auto s = readInstallationSettings(r);
+             Database::open(r + "/Sistema/" + s.configDatabaseFile, s.password)->exec("DELETE FROM ConfigurazioniGenerali");
+         },
+         22, 164},
+        {"missing drawings database",
+         [](const QString& r) { QFile::remove(r + "/Dati/" + readInstallationSettings(r).drawingsDatabaseFile); }, 23, 170},
+        {"damaged objects database",
+         [](const QString& r) {
+             QFile f(r + "/Dati/" + readInstallationSettings(r).objectsDatabaseFile);
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write(QByteArray(4096, 'x'));
+         },
+         24, 171},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts as a fresh run on a root of its own.
+        releaseSingleInstance();
+        resetProgramState();
+        resetProgramEnding();
+        systemMessages_.clear();
+        ended_ = false;
+        const QString caseRoot = root() + QString("/case%1").arg(++n);
+        qputenv("VELPO_ROOT", caseRoot.toUtf8());
+        if (n > 1) ASSERT_TRUE(installVelpo(caseRoot));
+        c.damage(caseRoot);
+        script().call([] { Main(); }).run();
+        EXPECT_TRUE(ended_);
+        ASSERT_EQ(systemMessages_.size(), 1u);
+        EXPECT_EQ(systemMessages_[0].icon, SystemIcon::Exclamation);
+        EXPECT_EQ(systemMessages_[0].title, "VELPO");
+        EXPECT_EQ(systemMessages_[0].text, failureText(c.code, c.section));
+        EXPECT_EQ(findForm<MenuGenerale>(), nullptr);
+    }
+}
+
+TEST_F(StartupTest, StoredSettingsOutsideTheirDomainFallBackToTheDefaults) {
+    install();
+    storeConfig("ModalitàFunzionamento", 7);
+    storeConfig("TastoScelta", 2);  // with TastoScansione 2: not a valid pair
+    storeConfig("TipoInversioneScansione", 0);
+    storeConfig("TempoLatenzaScansione", 200);  // positive: used as stored
+    start();
+    EXPECT_EQ(S.OperatingMode, 1);
+    EXPECT_EQ(S.SelectKey, 1);
+    EXPECT_EQ(S.ScanKey, 2);
+    EXPECT_EQ(S.ScanInversionMode, 1);
+    EXPECT_EQ(S.ScanLatencyMs, 200);
+}
+
+TEST_F(StartupTest, RefusedScreenWarnsAndAnnullaEndsBeforeAnyDatabaseOpens) {
+    install();
+    setScreen(800, 600, 15);
+    auto s = script();
+    s.call([] { Main(); })
+        .call([] {
+            auto* box = findForm<QuadroMessaggi>();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(S.MessageText, screenWarningText());
+            EXPECT_TRUE(S.MessageText.contains("dendo alle «Proprietà dello Schermo» ed  inserendo la"));
+        })
+        .advance(1500)  // mode 1 scans from OK to Annulla
+        .enter()
+        .run();
+    EXPECT_TRUE(ended_);
+    EXPECT_FALSE(S.ConfigDatabase);
+    EXPECT_FALSE(S.DrawingsDatabase);
+}
+
+TEST_F(StartupTest, RefusedScreenWithOkGoesOn) {
+    install();
+    setScreen(1024, 768, 12);
+    script().call([] { Main(); }).call([] { EXPECT_TRUE(findForm<QuadroMessaggi>()); }).enter().run();
+    EXPECT_FALSE(ended_);
+    EXPECT_TRUE(findForm<MenuGenerale>());
+}
+
+TEST_F(StartupTest, ASecondInstanceEndsSilently) {
+    install();
+    SingleInstance first(root());
+    ASSERT_TRUE(first.acquired());
+    start();
+    EXPECT_TRUE(ended_);
+    EXPECT_TRUE(systemMessages_.empty());
+    EXPECT_EQ(findForm<BaseVuoto>(), nullptr);
+    EXPECT_EQ(S.ErrorSection, 104);
+}

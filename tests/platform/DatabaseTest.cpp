@@ -1,0 +1,337 @@
+#include "platform/Database.h"
+#include "platform/Error.h"
+#include "support/TempRoot.h"
+
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+
+using namespace velpo;
+
+namespace {
+
+const QString kKey = QStringLiteral("chiave-di-prova-7Q");
+
+// Runs f and returns the number of the VbError it raises (0 when it raises none).
+int errorOf(const std::function<void()>& f, QString* description = nullptr) {
+    try {
+        f();
+    } catch (const VbError& e) {
+        if (description) *description = e.description();
+        return e.number();
+    }
+    return 0;
+}
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    QString file(const char* name) const { return dir.qpath() + QLatin1Char('/') + QLatin1String(name); }
+
+    // A database with table t (id, name, n, x) holding the given names in order.
+    std::unique_ptr<Database> withNames(const QStringList& names) {
+        auto db = Database::create(file("t.db"), kKey);
+        db->exec(QStringLiteral("CREATE TABLE t (id INTEGER NOT NULL UNIQUE, name TEXT NOT NULL DEFAULT '' "
+                                "COLLATE VNOCASE, n INTEGER DEFAULT 7, x REAL)"));
+        for (int i = 0; i < names.size(); ++i)
+            db->exec(QStringLiteral("INSERT INTO t (id, name) VALUES (?, ?)"), {i + 1, names[i]});
+        return db;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(DatabaseTest, OpenRefusesWhatIsNotItsDatabase) {
+    Database::create(file("good.db"), kKey)->exec(QStringLiteral("CREATE TABLE a (b)"));
+    QFile text(file("text.db"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
+    ASSERT_TRUE(QFile(file("empty.db")).open(QIODevice::WriteOnly));
+
+    struct Case {
+        const char* file;
+        QString key;
+        int expected;
+    } cases[] = {
+        {"missing.db", kKey, err::DatabaseNotOpened},
+        {"no-such-folder/x.db", kKey, err::DatabaseNotOpened},
+        {"", kKey, err::DatabaseNotOpened},  // the folder itself
+        {"good.db", QStringLiteral("chiave-sbagliata"), err::NotADatabase},
+        {"good.db", QString(), err::NotADatabase},
+        {"text.db", kKey, err::NotADatabase},
+        {"empty.db", kKey, err::NotADatabase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QString description;
+        EXPECT_EQ(errorOf([&] { Database::open(file(c.file), c.key); }, &description), c.expected);
+        EXPECT_FALSE(description.contains(kKey));
+        if (!c.key.isEmpty()) {
+            EXPECT_FALSE(description.contains(c.key));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(file("missing.db")));
+    QString description;
+    errorOf([&] { Database::open(file("missing.db"), kKey); }, &description);
+    EXPECT_TRUE(description.contains(QStringLiteral("missing.db"))) << description.toStdString();
+    EXPECT_NE(Database::open(file("good.db"), kKey), nullptr);
+}
+
+TEST_F(DatabaseTest, CreateNeverOverwrites) {
+    QFile f(file("old.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("precious");
+    f.close();
+    EXPECT_EQ(errorOf([&] { Database::create(file("old.db"), kKey); }), dberr::FileAlreadyExists);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("precious"));
+}
+
+TEST_F(DatabaseTest, FileOnDiskIsEncrypted) {
+    const QString marker = QStringLiteral("SegretoInChiaro");
+    {
+        auto db = withNames({marker});
+        db->close();
+    }
+    QFile f(file("t.db"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_GT(bytes.size(), 0);
+    EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+    EXPECT_FALSE(bytes.contains(marker.toUtf8()));
+    EXPECT_FALSE(bytes.contains(kKey.toUtf8()));
+    EXPECT_EQ(Database::open(file("t.db"), kKey)->scalar(QStringLiteral("SELECT name FROM t")).toString(), marker);
+}
+
+TEST_F(DatabaseTest, BoundValuesAreStoredVerbatim) {
+    const QStringList names{QStringLiteral("L'albero dell'orco"), QStringLiteral("\"virgolette\" e ''due''"),
+                            QStringLiteral("x'); DROP TABLE t; --"), QStringLiteral("\u00B7Cart\u00E8lla \u00DC"),
+                            QStringLiteral("riga 1\rriga 2")};
+    auto db = withNames(names);
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT name FROM t WHERE id = ?"), {i + 1}).toString(), names[i]);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT id FROM t WHERE name = ?"), {names[i]}).toInt(), i + 1);
+    }
+    // A null QString is the empty text, an invalid QVariant is Null.
+    db->exec(QStringLiteral("INSERT INTO t (id, name, x) VALUES (?, ?, ?)"), {99, QString(), QVariant()});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT typeof(name) || typeof(x) FROM t WHERE id = 99")).toString(),
+              QStringLiteral("textnull"));
+}
+
+TEST_F(DatabaseTest, MisuseAndEngineErrorsGetClassicNumbers) {
+    auto db = withNames({QStringLiteral("a")});
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        int expected;
+    } cases[] = {
+        {"two statements", [&] { db->exec(QStringLiteral("DELETE FROM t; DROP TABLE t")); }, err::DatabaseError},
+        {"too few params", [&] { db->exec(QStringLiteral("DELETE FROM t WHERE id = ?")); }, err::DatabaseError},
+        {"too many params", [&] { db->exec(QStringLiteral("DELETE FROM t"), {1}); }, err::DatabaseError},
+        {"syntax", [&] { db->exec(QStringLiteral("DELETTE FROM t")); }, err::DatabaseError},
+        {"unique code", [&] { db->exec(QStringLiteral("INSERT INTO t (id) VALUES (1)")); }, err::DatabaseError},
+        {"read only", [&] {
+             db->exec(QStringLiteral("PRAGMA query_only = ON"));
+             db->exec(QStringLiteral("DELETE FROM t"));
+         }, err::PermissionDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorOf(c.run), c.expected);
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+    db->close();
+    EXPECT_EQ(errorOf([&] { db->scalar(QStringLiteral("SELECT 1")); }), dberr::ObjectClosed);
+
+    const std::pair<int, int> mapping[] = {
+        {SQLITE_FULL, err::DiskFull},          {SQLITE_READONLY, err::PermissionDenied},
+        {SQLITE_PERM, err::PermissionDenied},  {SQLITE_AUTH, err::PermissionDenied},
+        {SQLITE_NOTADB, err::NotADatabase},    {SQLITE_CANTOPEN, err::DatabaseNotOpened},
+        {SQLITE_IOERR_WRITE, err::DeviceIO},   {SQLITE_CONSTRAINT_UNIQUE, err::DatabaseError},
+    };
+    for (auto [rc, number] : mapping) EXPECT_EQ(errorNumberForSqlite(rc), number) << rc;
+}
+
+TEST_F(DatabaseTest, NamesCompareAndSortWithoutCase) {
+    auto db = withNames({QStringLiteral("Zeta"), QStringLiteral("\u00C8lite"), QStringLiteral("alfa"),
+                         QStringLiteral("Beta")});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT id FROM t WHERE name = ?"), {QStringLiteral("\u00E8LITE")}).toInt(), 2);
+    Recordset rs(*db, QStringLiteral("SELECT name FROM t ORDER BY name"));
+    QStringList order;
+    for (; !rs.Eof(); rs.MoveNext()) order << rs.fieldText(QStringLiteral("name"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("alfa"), QStringLiteral("Beta"), QStringLiteral("Zeta"),
+                                  QStringLiteral("\u00C8lite")}));
+}
+
+TEST_F(DatabaseTest, RecordsetMoves) {
+    auto db = withNames({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    Recordset rs = Recordset::query(*db, QStringLiteral("t"), QStringLiteral("ORDER BY id"));
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_FALSE(rs.Bof());
+    EXPECT_EQ(rs.fieldText(QStringLiteral("NAME")), QStringLiteral("a"));  // names are not case-sensitive
+    rs.MoveLast();
+    EXPECT_EQ(rs.fieldInt(QStringLiteral("id")), 3);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(errorOf([&] { rs.fieldInt(QStringLiteral("id")); }), err::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), err::NoCurrentRecord);
+    rs.MovePrevious();
+    EXPECT_EQ(rs.fieldInt(QStringLiteral("id")), 3);
+    rs.MoveFirst();
+    rs.MovePrevious();
+    EXPECT_TRUE(rs.Bof());
+    EXPECT_EQ(errorOf([&] { rs.MovePrevious(); }), err::NoCurrentRecord);
+    rs.MoveNext();
+    EXPECT_EQ(rs.fieldInt(QStringLiteral("id")), 1);
+    EXPECT_EQ(errorOf([&] { rs.field(QStringLiteral("nessuna")); }), dberr::ItemNotFound);
+
+    Recordset none = Recordset::query(*db, QStringLiteral("t"), QStringLiteral("WHERE id > ?"), {10});
+    EXPECT_TRUE(none.Eof());
+    EXPECT_TRUE(none.Bof());
+    EXPECT_EQ(none.RecordCount(), 0);
+    for (auto op : {&Recordset::MoveFirst, &Recordset::MoveLast, &Recordset::MoveNext, &Recordset::MovePrevious})
+        EXPECT_EQ(errorOf([&] { (none.*op)(); }), err::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { none.field(QStringLiteral("name")); }), err::NoCurrentRecord);
+    none.Close();
+    EXPECT_EQ(errorOf([&] { none.Eof(); }), dberr::ObjectClosed);
+}
+
+TEST_F(DatabaseTest, TypedFieldReads) {
+    auto db = withNames({});
+    const QString value = QStringLiteral("v");
+    struct Case {
+        QVariant stored;
+        std::function<QVariant(const Recordset&)> read;
+        QVariant expected;  // an int when an error number is expected
+        bool error;
+    } cases[] = {
+        {QVariant(), [&](const Recordset& r) { return QVariant(r.fieldText(value)); }, dberr::InvalidUseOfNull, true},
+        {QVariant(), [&](const Recordset& r) { return QVariant(r.fieldInt(value)); }, dberr::InvalidUseOfNull, true},
+        {QVariant(), [&](const Recordset& r) { return QVariant(r.fieldFloat(value)); }, dberr::InvalidUseOfNull, true},
+        {70000, [&](const Recordset& r) { return QVariant(r.fieldShort(value)); }, err::Overflow, true},
+        {qlonglong(1) << 40, [&](const Recordset& r) { return QVariant(r.fieldInt(value)); }, err::Overflow, true},
+        {QStringLiteral("abc"), [&](const Recordset& r) { return QVariant(r.fieldInt(value)); }, err::TypeMismatch, true},
+        {2.5, [&](const Recordset& r) { return QVariant(r.fieldInt(value)); }, 2, false},  // half to even
+        {3.5, [&](const Recordset& r) { return QVariant(r.fieldShort(value)); }, 4, false},
+        {QStringLiteral(" 42 "), [&](const Recordset& r) { return QVariant(r.fieldInt(value)); }, 42, false},
+        {0.1f, [&](const Recordset& r) { return QVariant(r.fieldFloat(value)); }, 0.1f, false},
+        {17, [&](const Recordset& r) { return QVariant(r.fieldText(value)); }, QStringLiteral("17"), false},
+        {QString(), [&](const Recordset& r) { return QVariant(r.fieldText(value)); }, QString(), false},
+    };
+    db->exec(QStringLiteral("CREATE TABLE v (k INTEGER PRIMARY KEY, v)"));
+    Transaction tx(*db);
+    for (int k = 0; k < int(std::size(cases)); ++k)
+        db->exec(QStringLiteral("INSERT INTO v VALUES (?, ?)"), {k, cases[k].stored});
+    tx.commit();
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        Recordset rs = Recordset::query(*db, QStringLiteral("v"), QStringLiteral("WHERE k = ?"), {k++});
+        if (c.error) {
+            EXPECT_EQ(errorOf([&] { c.read(rs); }), c.expected.toInt());
+        } else {
+            EXPECT_EQ(c.read(rs), c.expected);
+        }
+    }
+}
+
+TEST_F(DatabaseTest, AddNewEditDeleteRoundTrip) {
+    auto db = withNames({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    Recordset rs = Recordset::table(*db, QStringLiteral("t"));
+
+    EXPECT_EQ(errorOf([&] { rs.setField(QStringLiteral("name"), 1); }), dberr::UpdateWithoutEdit);
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), dberr::UpdateWithoutEdit);
+
+    rs.AddNew();
+    rs.setField(QStringLiteral("id"), 4);
+    rs.setField(QStringLiteral("name"), QStringLiteral("L'ultimo"));
+    rs.setField(QStringLiteral("x"), 1.25f);
+    rs.Update();
+    EXPECT_EQ(rs.RecordCount(), 4);
+    EXPECT_EQ(rs.fieldInt(QStringLiteral("id")), 1);  // the position stays where it was
+    rs.MoveLast();
+    EXPECT_EQ(rs.fieldText(QStringLiteral("name")), QStringLiteral("L'ultimo"));
+    EXPECT_EQ(rs.fieldInt(QStringLiteral("n")), 7);  // the column default, read back from the row
+
+    rs.MoveFirst();
+    rs.MoveNext();
+    rs.Edit();
+    rs.setField(QStringLiteral("name"), QString());
+    EXPECT_EQ(rs.fieldText(QStringLiteral("name")), QString());  // the edit buffer
+    rs.Update();
+    rs.Delete();
+    EXPECT_EQ(errorOf([&] { rs.field(QStringLiteral("id")); }), dberr::RecordDeleted);
+    EXPECT_EQ(rs.RecordCount(), 3);
+    rs.MoveNext();
+    EXPECT_EQ(rs.fieldInt(QStringLiteral("id")), 3);
+    rs.MovePrevious();
+    EXPECT_EQ(rs.fieldInt(QStringLiteral("id")), 1);  // the deleted record is skipped
+
+    // A failed write keeps the edit pending and changes nothing.
+    rs.AddNew();
+    rs.setField(QStringLiteral("id"), 1);
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), err::DatabaseError);
+    EXPECT_EQ(rs.RecordCount(), 3);
+    rs.CancelUpdate();
+
+    const QueryResult stored = db->query(QStringLiteral("SELECT id, name, typeof(name), x FROM t ORDER BY id"));
+    ASSERT_EQ(stored.rows.size(), 3u);
+    EXPECT_EQ(stored.rows[0][1].toString(), QStringLiteral("a"));
+    EXPECT_EQ(stored.rows[1][0].toInt(), 3);
+    EXPECT_EQ(stored.rows[2][1].toString(), QStringLiteral("L'ultimo"));
+    EXPECT_EQ(stored.rows[2][3].toFloat(), 1.25f);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t WHERE id = 2")).toInt(), 0);
+
+    Recordset readOnly(*db, QStringLiteral("SELECT * FROM t WHERE id = ?"), {1});
+    EXPECT_FALSE(readOnly.updatable());
+    EXPECT_EQ(errorOf([&] { readOnly.AddNew(); }), dberr::NotUpdatable);
+    EXPECT_EQ(errorOf([&] { readOnly.Delete(); }), dberr::NotUpdatable);
+}
+
+TEST_F(DatabaseTest, TransactionIsAllOrNothing) {
+    auto db = withNames({});
+    const QString insert = QStringLiteral("INSERT INTO t (id, name) VALUES (?, ?)");
+    const int failure = errorOf([&] {
+        Transaction tx(*db);
+        db->exec(insert, {1, QStringLiteral("uno")});
+        Recordset rs = Recordset::table(*db, QStringLiteral("t"));
+        rs.AddNew();
+        rs.setField(QStringLiteral("id"), 2);
+        rs.Update();
+        db->exec(insert, {1, QStringLiteral("doppio")});  // unique code: fails
+        tx.commit();
+    });
+    EXPECT_EQ(failure, err::DatabaseError);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
+    EXPECT_FALSE(db->inTransaction());
+
+    {
+        Transaction outer(*db);
+        db->exec(insert, {1, QStringLiteral("tenuto")});
+        {
+            Transaction inner(*db);
+            db->exec(insert, {2, QStringLiteral("annullato")});
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(name) FROM t")).toString(), QStringLiteral("tenuto"));
+}
+
+TEST_F(DatabaseTest, TableNamesMustBePlainIdentifiers) {
+    auto db = withNames({QStringLiteral("a")});
+    const QString bad[] = {QString(), QStringLiteral("1tabella"), QStringLiteral("a b"),
+                           QStringLiteral("t\"; DROP TABLE t; --"), QStringLiteral("t;"), QStringLiteral("tab-ella"),
+                           QStringLiteral("Tab\u00E8lla"), QString(65, QLatin1Char('t'))};
+    for (const QString& name : bad) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(errorOf([&] { Recordset::table(*db, name); }), dberr::InvalidName);
+        EXPECT_EQ(errorOf([&] { Recordset::query(*db, name, QString()); }), dberr::InvalidName);
+    }
+    EXPECT_EQ(checkedIdentifier(QString(64, QLatin1Char('t'))).size(), 64);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+    EXPECT_EQ(quotedIdentifier(QStringLiteral("Tabella_1")), QStringLiteral("\"Tabella_1\""));
+    EXPECT_EQ(Recordset::table(*db, QStringLiteral("T")).RecordCount(), 1);
+}
+
+}  // namespace
