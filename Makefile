@@ -30,8 +30,14 @@ bench: build
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DVELPO_FUZZ=ON -DVELPO_BUILD_TESTS=OFF -DVELPO_BUILD_BENCH=OFF >/dev/null
-	@cmake --build $(BUILD)-fuzz -j $(JOBS)
-	@for f in $(BUILD)-fuzz/fuzz/fuzz_*; do [ -x "$$f" ] && "$$f" -max_total_time=60 -timeout=5; done
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
+	@for f in $(BUILD)-fuzz/fuzz/fuzz_*; do \
+	  [ -f "$$f" ] && [ -x "$$f" ] || continue; \
+	  n=$$(basename "$$f"); corpus=$(BUILD)-fuzz/corpus/$$n; mkdir -p "$$corpus"; \
+	  dict=; [ -f fuzz/$$n.dict ] && dict=-dict=fuzz/$$n.dict; \
+	  seeds=; [ -d fuzz/seeds/$$n ] && seeds=fuzz/seeds/$$n; \
+	  echo "$$n: 60 s"; "$$f" -max_total_time=60 -timeout=5 $$dict "$$corpus" $$seeds || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz
