@@ -11,6 +11,11 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    bool installing = false;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--install")) installing = true;
+    // Installing needs no display.
+    if (installing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velpo"));
     velpo::initResources();
