@@ -1,0 +1,841 @@
+#include "drawing/AmbienteDisegno.h"
+
+#include "drawing/Rendering.h"
+#include "drawing/ToolDialogs.h"
+#include "drawing/UndoSnapshots.h"
+#include "frame/ErrorReporting.h"
+#include "frame/QuadroMessaggi.h"
+#include "frame/ScreenSwitch.h"
+#include "frame/State.h"
+#include "frame/ToolCaption.h"
+#include "platform/Application.h"
+#include "platform/Database.h"
+#include "platform/PictureSurface.h"
+#include "platform/System.h"
+#include "platform/Twips.h"
+
+#include <QMouseEvent>
+#include <cmath>
+
+namespace velpo {
+
+namespace {
+const QChar CR(13);
+QPointer<AmbienteDisegno> g_instance;
+
+struct Command {
+    int index;
+    const char* description;
+    const char* picture;
+};
+const Command Commands[] = {
+    {101, "Primitiva Linea", "cmd-line"},
+    {102, "Primitiva Arco", "cmd-arc"},
+    {103, "Primitiva Rettangolo", "cmd-rectangle"},
+    {104, "Primitiva Ellisse", "cmd-ellipse"},
+    {105, "Modifica Inizio Linea", "cmd-line-start"},
+    {106, "Modifica Fine Linea", "cmd-line-end"},
+    {107, "Modifica Inizio Arco", "cmd-arc-start"},
+    {108, "Modifica Fine Arco", "cmd-arc-end"},
+    {109, "Ruota Intero Arco", "cmd-arc-rotate"},
+    {110, "Modifica Forma Ellisse o Arco", "cmd-ellipse-shape"},
+    {111, "Modifica Grandezza 1", "cmd-resize-1"},
+    {112, "Modifica Grandezza 2", "cmd-resize-2"},
+    {113, "Muove l'Elemento Attivo", "cmd-move"},
+    {114, "Colora Zona", "cmd-fill"},
+    {115, "Scelta Colore Zona", "cmd-fill-colour"},
+    {116, "Scelta Forme Piene o Vuote", "cmd-shapes-empty"},
+    {117, "Fissa le modifiche sul Disegno", "cmd-commit"},
+    {118, "Annulla Operazioni", "cmd-undo"},
+    {119, "Nuovo Disegno", "cmd-new"},
+    {120, "Seleziona un Oggetto", "cmd-select"},
+    {121, "Sceglie/Cambia l'Elemento Attivo", "cmd-pick-element"},
+    {122, "Duplica l'Ultima Primitiva disegnata", "cmd-duplicate"},
+    {123, "Ribalta l'Oggetto Attivo", "cmd-flip"},
+    {124, "Accesso ad Utilità e Settaggi", "cmd-tools"},
+    {125, "Disegna l'Ultimo Oggetto Attivo", "cmd-redraw-object"},
+    {126, "Sceglie fra Copia o Sposta l'Oggetto Selezionato", "cmd-object-copy"},
+    {127, "Elimina Oggetto Selezionato", "cmd-delete"},
+    {128, "Scrittura Testi", "cmd-text"},
+    {129, "Importa Immagine Da File", "cmd-picture"},
+    {130, "Leggi Disegno", "cmd-open"},
+    {131, "Salva Disegno", "cmd-save"},
+    {132, "Stampa Disegno", "cmd-print"},
+    {133, "Chiudi l'Ambiente di Disegno", "cmd-close"},
+};
+
+QString pictureFor(const char* name) { return QStringLiteral(":/pictures/%1.svg").arg(QString::fromLatin1(name)); }
+
+// The error section of each command's block.
+int sectionOf(int index) {
+    if (index >= 101 && index <= 114) return 1204 + 2 * (index - 101);
+    switch (index) {
+    case 115: return 1232;
+    case 116: return 1234;
+    case 117: return 1202;
+    case 118: return 1240;
+    case 119: return 1242;
+    case 120: return 1244;
+    case 121: return 1246;
+    case 122: return 1248;
+    case 123: return 1250;
+    case 124: return 1254;
+    case 125: return 1258;
+    case 126: return 1260;
+    case 127: return 1262;
+    case 128: return 1264;
+    case 129: return 1266;
+    case 130: return 1268;
+    case 131: return 1270;
+    case 132: return 1276;
+    case 133: return 1278;
+    default: return 1290;
+    }
+}
+
+bool busy() { return S.ModifyButton > 0 || S.ElementButton > 0 || S.ObjectMode == 1; }
+bool automaticMode() { return S.OperatingMode == 1 || S.OperatingMode == 2; }
+
+QString folderTitle(bool withProgramma) {
+    return QString(withProgramma ? QStringLiteral("Programma ") : QString()) +
+           QStringLiteral("«VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: ") + QStringLiteral("« ") +
+           S.ActiveFolderName.trimmed() + QStringLiteral("   [ ") +
+           QStringLiteral("%1").arg(S.ActiveFolderCode, 4, 10, QLatin1Char('0')) + QStringLiteral(" ] » ");
+}
+}  // namespace
+
+AmbienteDisegno* AmbienteDisegno::instance() { return g_instance.data(); }
+
+AmbienteDisegno::AmbienteDisegno() : ScanningWindow(101, 133) {
+    g_instance = this;
+    setWindowTitle(QStringLiteral("|"));
+    setClientSizeTwips(15270, 11145);
+    setBackColour(0x808080);
+    setFont(classicFont(QStringLiteral("Arial"), 12.75, true));
+    buildLayout();
+    setToolCommandDescriptionHandler([this](const QString& d) { showToolDescription(d); });
+}
+
+AmbienteDisegno::~AmbienteDisegno() {
+    if (repeatTimer_) clock().cancel(repeatTimer_);
+    if (g_instance == this) setToolCommandDescriptionHandler(nullptr);
+}
+
+void AmbienteDisegno::buildLayout() {
+    const QRect canvasPlace = twipsRect(15, 780, 14144, 10000);
+    canvas_ = new PictureSurface(canvasPlace.size(), this);
+    canvas_->setGeometry(canvasPlace);
+    canvas_->setScale(0, 0, 14144, 10000);
+    canvas_->setBackColour(colours::LightGrey);
+
+    auto* strip = new Label(this);
+    placeTwips(strip, 14160, 780, 285, 10005);
+    strip->setColours(colours::Black, colours::LightGrey);
+    strip->setBorder(true);
+    auto* divider = new Label(this);
+    placeTwips(divider, 3255, 0, 45, 795);
+    divider->setColours(colours::White, colours::White);
+
+    for (const Command& c : Commands) {
+        const int i = c.index;
+        double left = 0, top = 0, width = 705, height = 660;
+        if (i <= 104) {
+            left = 90 + 795 * (i - 101);
+            top = 75;
+        } else if (i <= 118) {
+            left = 3375 + 795 * (i - 105);
+            top = 75;
+        } else if (i == 119) {
+            left = 14505;
+            top = 75;
+            height = 525;
+        } else {
+            left = i == 128 ? 14520 : 14505;
+            top = 690 + 750 * (i - 120);
+        }
+        auto* b = addButton(i, left, top, width, height, 45);
+        b->setPicture(pictureFor(c.picture));
+        if (i == 119) b->setFont(classicFont(QStringLiteral("Arial"), 11.25, true));
+        if (i == 128) placeTwips(frames_.at(i), 14460, top - 45, 795, 750);
+        frames_.at(i)->setColour(colours::Red);
+    }
+
+    auto swatch = [this](double left, VbColour colour) {
+        auto* l = new Label(this);
+        placeTwips(l, left, 10800, 2520, 345);
+        l->setColours(colour, colour);
+        return l;
+    };
+    auto caption = [this](const char* text, double left, double width) {
+        auto* l = new Label(this, QString::fromUtf8(text));
+        placeTwips(l, left, 10800, width, 225);
+        l->setColours(colours::Black, colours::White);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFont(classicFont(QStringLiteral("Times New Roman"), 8.25, true));
+        return l;
+    };
+    lineSwatch_ = swatch(30, colours::Black);
+    caption("Colore Linea", 720, 1080);
+    zoneSwatch_ = swatch(2790, colours::White);
+    caption("Colore Zona", 3405, 1320);
+    drawingName_ = new Label(this);
+    placeTwips(drawingName_, 5445, 10800, 4770, 345);
+    drawingName_->setColours(colours::Black, colours::LightGrey);
+    drawingName_->setBorder(true);
+    drawingName_->setAlignment(Qt::AlignCenter);
+    drawingName_->setFont(classicFont(QStringLiteral("Times New Roman"), 8.25, true));
+    info_ = new Label(this);
+    placeTwips(info_, 10350, 10800, 4095, 345);
+    info_->setColours(colours::Black, 0xC0FFFF);
+    info_->setBorder(true);
+    info_->setFont(classicFont(QStringLiteral("Times New Roman"), 11.25, true));
+
+    crosshairPicture_ = new PictureBox(canvas_, colours::LightGrey);
+    crosshairPicture_->setPicture(QStringLiteral(":/pictures/crosshair.svg"));
+    crosshairPicture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    crosshairPicture_->hide();
+    placeCrosshair(10575 + CrosshairOffset, 45 + CrosshairOffset);
+}
+
+QString AmbienteDisegno::description(int index) const {
+    for (const Command& c : Commands)
+        if (c.index == index) return QString::fromUtf8(c.description);
+    return {};
+}
+
+bool AmbienteDisegno::crosshairVisible() const { return crosshairPicture_ && !crosshairPicture_->isHidden(); }
+
+void AmbienteDisegno::placeCrosshair(float x, float y) {
+    crosshair_ = QPointF(x - CrosshairOffset, y - CrosshairOffset);
+    const int l = int(std::lround(canvas_->toPixelX(crosshair_.x())));
+    const int t = int(std::lround(canvas_->toPixelY(crosshair_.y())));
+    const int w = int(std::lround(480 * canvas_->pixelSize().width() / 14144.0));
+    const int h = int(std::lround(480 * canvas_->pixelSize().height() / 10000.0));
+    crosshairPicture_->setGeometry(l, t, w, h);
+}
+
+void AmbienteDisegno::showCrosshair(bool on) { crosshairPicture_->setVisible(on); }
+
+void AmbienteDisegno::mousePressEvent(QMouseEvent*) { beep(); }
+
+// ---- Opening
+
+void AmbienteDisegno::AttivaAmbienteDisegno() {
+    ErrorTrap trap(1000);
+    if (!trap.run([&] {
+            S.EnvironmentTitle = folderTitle(false);
+            f_.DegreeToRadian = 3.14159265 / 180;
+            parkPointer();
+            f_.CanvasCentreX = i16(int(canvas_->scaleWidth() / 2));
+            f_.CanvasCentreY = i16(int(canvas_->scaleHeight() / 2));
+            f_.DefaultBoxLeft = i16(f_.CanvasCentreX - 1500);
+            f_.DefaultBoxTop = i16(f_.CanvasCentreY - 1500);
+            f_.DefaultBoxRight = i16(f_.CanvasCentreX + 1500);
+            f_.DefaultBoxBottom = i16(f_.CanvasCentreY + 1500);
+            f_.DefaultRadius = 2000;
+            f_.DefaultArcStart = i16(std::lrint(0 * f_.DegreeToRadian));
+            f_.DefaultArcEnd = i16(std::lrint(135 * f_.DegreeToRadian));
+            S.ResizeFactorStep = 0.025f;
+            S.AngleStep = 0.02f;
+            f_.FillPointX = f_.CanvasCentreX;
+            f_.FillPointY = f_.CanvasCentreY;
+            for (int i = 101; i <= 133; ++i) {
+                frames_.at(i)->hide();
+                frames_.at(i)->setColour(colours::Green);
+            }
+            st_.ScanPosition = S.OperatingMode == 4 ? 119 : 101;
+            HighlightCurrentButton();
+            f_.ShapeFillFlag = 1;
+            buttons_.at(116)->setPicture(pictureFor("cmd-shapes-empty"));
+            S.ObjectCopyOrMove = 1;
+            buttons_.at(126)->setPicture(pictureFor("cmd-object-copy"));
+            S.PaperFormat = 1;
+            S.MoveStepLevel = 2;
+            S.MoveStep = 50;
+            S.LineWidthLevel = 2;
+            S.LineWidth = 2;
+            S.LineColour = colours::Black;
+            lineSwatch_->setColours(S.LineColour, S.LineColour);
+            S.ZoneColour = colours::White;
+            zoneSwatch_->setColours(S.ZoneColour, S.ZoneColour);
+            S.BackgroundColour = colours::LightGrey;
+            S.FontName = QStringLiteral("Times New Roman");
+            S.FontSize = 12;
+            S.FontItalic = 2;
+            S.FontBold = 2;
+            S.TextLineSpacing = 18;
+            S.ObjectMode = 0;
+            S.ModifyButton = 0;
+            S.ElementButton = 0;
+            f_.ReEditedAction = 0;
+        }))
+        return;
+    trap.section(1010);
+    S.ActionCount = 0;
+    redim(S.ActionList, 0);
+    trap.section(1020);
+    f_.SelectedActionCount = 0;
+    redim(f_.SelectedActionNumbers, 0);
+    S.ActiveObjectActionCount = 0;
+    redim(S.ActiveObjectActions, 0);
+    trap.section(1030);
+    if (!trap.run([&] {
+            // The newest stored snapshot: the largest code, so that gaps in the codes never
+            // make the next snapshot collide with one that is stored.
+            S.UndoCode = NewestUndoSnapshotCode();
+        }))
+        return;
+    trap.section(1040);
+    trap.end();
+}
+
+// ---- Scanning and highlight
+
+void AmbienteDisegno::setCaptionFor(int index) {
+    const QString d = description(index);
+    setWindowTitle(S.EnvironmentTitle + QStringLiteral("  #  COMANDO: « ") + d + QStringLiteral(" »"));
+    info_->setFont(classicFont(QStringLiteral("Times New Roman"), 13, true));
+    info_->setText(d);
+}
+
+void AmbienteDisegno::showToolDescription(const QString& d) {
+    setWindowTitle(S.EnvironmentTitle + QStringLiteral("  #  COMANDO: « ") + d + QStringLiteral(" »"));
+    info_->setFont(classicFont(QStringLiteral("Times New Roman"), 13, true));
+    info_->setText(d);
+}
+
+void AmbienteDisegno::HighlightCurrentButton() {
+    for (int i = 101; i <= 133; ++i)
+        if (i != S.ElementButton) frames_.at(i)->hide();
+    setDefaultButton(nullptr);
+    const int pos = st_.ScanPosition;
+    if (auto* fr = frames_.at(pos)) fr->setColour(colours::Green);
+    if (S.ElementButton > 0)
+        if (auto* fr = frames_.at(S.ElementButton))
+            fr->setColour(S.ElementButton == pos ? colours::Magenta : colours::Blue);
+    if (auto* fr = frames_.at(pos)) fr->show();
+    if (S.OperatingMode == 3 || S.OperatingMode == 4) setDefaultButton(buttons_.at(pos));
+    setCaptionFor(pos);
+}
+
+void AmbienteDisegno::paintFrame(int index, VbColour colour) {
+    if (auto* fr = frames_.at(index)) {
+        fr->setColour(colour);
+        fr->show();
+    }
+}
+
+void AmbienteDisegno::restartScan() {
+    if (!isUnloaded() && automaticMode()) StartScanning();
+}
+
+void AmbienteDisegno::refuse() {
+    beep();
+    restartScan();
+}
+
+void AmbienteDisegno::endEditInProgress() {
+    stopDirectionRepeat();
+    if (S.ModifyButton > 0) {
+        if (auto* fr = frames_.at(S.ModifyButton)) {
+            fr->setColour(colours::Green);
+            if (S.ModifyButton != S.ElementButton) fr->hide();
+        }
+        S.ModifyButton = 0;
+    }
+    f_.DirectionStepping = 0;
+    f_.WorkRecord.TipoAzione = 0;
+    if (!isUnloaded()) HighlightCurrentButton();
+}
+
+// ---- Edit steps
+
+void AmbienteDisegno::copyEditFields(const DrawingAction& from, DrawingAction& to) {
+    // Fields 2 to 15: the kind is never written back.
+    to.XInizio = from.XInizio;
+    to.YInizio = from.YInizio;
+    to.XFine = from.XFine;
+    to.YFine = from.YFine;
+    to.ColLinea = from.ColLinea;
+    to.ColZona = from.ColZona;
+    to.FlagPienoVuoto = from.FlagPienoVuoto;
+    to.SpessLinea = from.SpessLinea;
+    to.XCentro = from.XCentro;
+    to.YCentro = from.YCentro;
+    to.RadIniz = from.RadIniz;
+    to.RadFine = from.RadFine;
+    to.RaggioVert = from.RaggioVert;
+    to.RaggioOriz = from.RaggioOriz;
+}
+
+void AmbienteDisegno::applyEditStepTo(DrawingAction& work, bool objectRule) {
+    (void)objectRule;
+    const int ms = S.MoveStep;
+    if (S.ModifyButton == 114 && work.TipoAzione == KindFill) {
+        float x = work.XCentro, y = work.YCentro;
+        switch (f_.EditKeyCode) {
+        case key::Right: x += ms; if (x > canvas_->scaleWidth()) return beep(); break;
+        case key::Left: x -= ms; if (x < 50) return beep(); break;
+        case key::Up: y -= ms; if (y < 50) return beep(); break;
+        case key::Down: y += ms; if (y > canvas_->scaleHeight()) return beep(); break;
+        default: return;
+        }
+        work.XCentro = x;
+        work.YCentro = y;
+    }
+}
+
+void AmbienteDisegno::saveObjectBoundsForEdit() {}
+
+// ---- Keys
+
+int AmbienteDisegno::arrowOf(int direction) {
+    switch (direction) {
+    case 1: return key::Left;
+    case 2: return key::Right;
+    case 3: return key::Up;
+    case 4: return key::Down;
+    default: return 0;
+    }
+}
+
+void AmbienteDisegno::KeyDown(int& keyCode, int shift) {
+    st_.ShiftDown = (shift & key::ShiftMask) ? -1 : 0;
+    st_.AltDown = (shift & key::AltMask) ? -1 : 0;
+    st_.CtrlDown = (shift & key::CtrlMask) ? -1 : 0;
+    int code = keyCode;
+    keyCode = 0;
+    const bool idle = S.ModifyButton == 0 && S.ElementButton == 0 && S.ObjectMode == 0;
+    if (idle && handleQuickKey(code)) return;
+
+    if (S.ModifyButton == 0) {
+        switch (S.OperatingMode) {
+        case 1:
+        case 2:
+            if (isSelectSwitch(code)) {
+                StopScanning();
+                TastoDisegno_Click(st_.ScanPosition);
+                return;
+            }
+            if (S.OperatingMode == 2 && isScanSwitch(code)) {
+                invertScan(st_, S.ScanInversionMode);
+                return;
+            }
+            break;
+        case 3:
+            if (isSelectSwitch(code)) {
+                TastoDisegno_Click(st_.ScanPosition);
+                return;
+            }
+            if (isScanSwitch(code)) {
+                forward();
+                HighlightCurrentButton();
+                return;
+            }
+            break;
+        case 4:
+            if (code == key::Right || code == key::Down) {
+                forward();
+                HighlightCurrentButton();
+                return;
+            }
+            if (code == key::Left || code == key::Up) {
+                backward();
+                HighlightCurrentButton();
+                return;
+            }
+            break;
+        default: break;
+        }
+    } else if (S.OperatingMode >= 1 && S.OperatingMode <= 3 && f_.DirectionStepping == 1) {
+        if (isSelectSwitch(code)) {
+            f_.DirectionStepping = 0;
+            // Modes 1 and 2: the repetition pauses and the chooser asks again.
+            if (automaticMode()) askDirectionAgain();
+            return;
+        }
+        if (S.OperatingMode == 3 && isScanSwitch(code) && S.ChosenDirection >= 1 && S.ChosenDirection <= 4)
+            code = arrowOf(S.ChosenDirection);
+    }
+    applyEditKey(code);
+}
+
+void AmbienteDisegno::applyEditKey(int code) {
+    f_.EditKeyCode = i16(code);
+    if (S.ElementButton > 0) {
+        DrawingAction work = f_.NewElement;
+        applyEditStepTo(work, false);
+        const i32 kind = f_.NewElement.TipoAzione;
+        copyEditFields(work, f_.NewElement);
+        f_.NewElement.TipoAzione = kind;
+        TracciaElementoAttivo();
+        f_.EditKeyCode = 0;
+    }
+    // The edit keys of a fill move only the fill point, never the active object.
+    if (S.ObjectMode > 0 && S.ModifyButton != 114) {
+        S.ActiveObjectBackup = S.ActiveObjectActions;
+        for (int i = 1; i <= S.ActiveObjectActionCount; ++i) {
+            DrawingAction work = S.ActiveObjectActions[i];
+            applyEditStepTo(work, true);
+            if (f_.RefusedKeyCode > 0) break;
+            copyEditFields(work, S.ActiveObjectActions[i]);
+        }
+        if (f_.RefusedKeyCode > 0) S.ActiveObjectActions = S.ActiveObjectBackup;
+        else TracciaElementoAttivo();
+        f_.EditKeyCode = 0;
+    }
+}
+
+// ---- Display
+
+void AmbienteDisegno::TracciaAzioni() { replayActions(*canvas_); }
+
+namespace {
+void dottedOutline(PictureSurface& c, VbColour colour) {
+    c.setDrawStyle(DrawStyle::Dot);
+    c.setDrawWidth(1);
+    c.setFillStyle(FillStyle::Transparent);
+    c.setForeColour(colour);
+}
+
+// An outline shape as the element display draws it.
+void drawOutline(PictureSurface& c, const DrawingAction& a) {
+    dottedOutline(c, a.ColLinea);
+    switch (a.TipoAzione) {
+    case KindLine: c.line(a.XInizio, a.YInizio, a.XFine, a.YFine, a.ColLinea); break;
+    case KindArc: drawEllipseShape(c, a, true); break;
+    case KindRectangle:
+    case KindSelectionRectangle: c.box(a.XInizio, a.YInizio, a.XFine, a.YFine, a.ColLinea); break;
+    case KindEllipse: drawEllipseShape(c, a, false); break;
+    default: break;
+    }
+}
+
+void blackFrame(PictureSurface& c, double x1, double y1, double x2, double y2) {
+    dottedOutline(c, colours::Black);
+    c.box(x1, y1, x2, y2, colours::Black);
+}
+
+void handleDot(PictureSurface& c, double x, double y) {
+    c.setDrawStyle(DrawStyle::Solid);
+    c.setDrawWidth(1);
+    c.circle(x, y, FillMarkerRadius, colours::Black);
+}
+}  // namespace
+
+void AmbienteDisegno::TracciaElementoAttivo() {
+    PictureSurface& c = *canvas_;
+    c.refresh();
+    c.setPersistent(false);
+    if (S.ElementButton > 0) {
+        const DrawingAction& a = f_.NewElement;
+        switch (a.TipoAzione) {
+        case KindFill: placeCrosshair(a.XCentro, a.YCentro); break;
+        case KindText: {
+            applyTextFont(c, a);
+            QStringList lines;
+            for (int k = 1; k <= S.TextLineCount && k < int(S.TextLines.size()); ++k) {
+                QString l = S.TextLines[k];
+                if (l.endsWith(CR)) l.chop(1);
+                lines << l;
+            }
+            writeTextLines(c, lines, a.XInizio, a.YInizio, S.TextLineSpacing);
+            blackFrame(c, a.XInizio, a.YInizio, a.XFine, a.YFine - S.TextLineSpacing);
+            break;
+        }
+        case KindImage:
+            drawAction(c, a);
+            blackFrame(c, a.XInizio, a.YInizio, a.XFine, a.YFine);
+            break;
+        default: drawOutline(c, a); break;
+        }
+    }
+    if (S.ObjectMode > 0) {
+        for (int i = 1; i <= S.ActiveObjectActionCount && i < int(S.ActiveObjectActions.size()); ++i) {
+            const DrawingAction& r = S.ActiveObjectActions[i];
+            switch (r.TipoAzione) {
+            case KindFill:
+                c.setDrawStyle(DrawStyle::Solid);
+                c.setDrawWidth(1);
+                c.setFillStyle(FillStyle::Solid);
+                c.setFillColour(r.ColZona);
+                c.setForeColour(r.ColLinea);
+                c.circle(r.XCentro, r.YCentro, FillMarkerRadius, r.ColLinea);
+                c.setFillStyle(FillStyle::Transparent);
+                break;
+            case KindText:
+            case KindImage: drawAction(c, r); break;
+            default: drawOutline(c, r); break;
+            }
+            c.setFillStyle(FillStyle::Solid);
+            c.setFillColour(colours::Black);
+            c.setForeColour(colours::Black);
+            switch (r.TipoAzione) {
+            case KindLine:
+                handleDot(c, r.XInizio, r.YInizio);
+                handleDot(c, r.XFine, r.YFine);
+                break;
+            case KindRectangle:
+            case KindText:
+            case KindImage:
+                handleDot(c, r.XInizio, r.YInizio);
+                handleDot(c, r.XFine, r.YFine);
+                handleDot(c, r.XInizio, r.YFine);
+                handleDot(c, r.XFine, r.YInizio);
+                break;
+            case KindArc:
+                for (float t : {r.RadIniz, r.RadFine})
+                    handleDot(c, double(i16(std::lrint(r.XCentro + r.RaggioOriz * std::cos(t)))),
+                              double(i16(std::lrint(r.YCentro - r.RaggioVert * std::sin(t)))));
+                break;
+            case KindEllipse: handleDot(c, r.XCentro, r.YCentro); break;
+            default: break;
+            }
+            c.setFillStyle(FillStyle::Transparent);
+        }
+    }
+}
+
+// ---- The dispatcher
+
+void AmbienteDisegno::TastoDisegno_Click(int index) {
+    if (isUnloaded()) return;
+    ErrorTrap trap(1200);
+    bool ok = true;
+    if (S.ModifyButton > 0 && index == S.ModifyButton) {
+        ok = trap.run([&] {
+            if (S.ObjectMode == 1 && (S.ModifyButton == 111 || S.ModifyButton == 112 || S.ModifyButton == 113))
+                saveObjectBoundsForEdit();
+            if (S.OperatingMode == 3 && f_.DirectionStepping == 1) {
+                if (!toolDialogs().chooseDirection) throw VbError(err::FileNotFound, QStringLiteral("Scelta della direzione non disponibile"));
+                parkPointer();
+                if (toolDialogs().chooseDirection() != 5) return;
+            }
+            endEditInProgress();
+            restartScan();
+        });
+    } else {
+        trap.section(sectionOf(index));
+        ok = trap.run([&] {
+            switch (index) {
+            case 101:
+            case 102:
+            case 103:
+            case 104: newShape(index); break;
+            case 105:
+            case 106:
+            case 107:
+            case 108:
+            case 109:
+            case 110:
+            case 111:
+            case 112:
+            case 113: editCommand(index); break;
+            case 114: newFill(); break;
+            case 120: newSelectionRectangle(); break;
+            case 133: closeEnvironment(); break;
+            default:
+                // Commands whose work is not available yet only beep.
+                refuse();
+                break;
+            }
+        });
+    }
+    if (!ok) {
+        // A reported failure ends the edit in progress and the scan goes on, so a switch user
+        // is never left without a highlight.
+        if (!isUnloaded()) {
+            endEditInProgress();
+            restartScan();
+        }
+        return;
+    }
+}
+
+void AmbienteDisegno::newShape(int index) {
+    if (busy()) return refuse();
+    S.ElementButton = i16(index);
+    DrawingAction e;
+    e.TipoAzione = index - 100;
+    if (index == 101 || index == 103) {
+        e.XInizio = f_.DefaultBoxLeft;
+        e.YInizio = f_.DefaultBoxTop;
+        e.XFine = f_.DefaultBoxRight;
+        e.YFine = f_.DefaultBoxBottom;
+    }
+    e.ColLinea = S.LineColour;
+    e.ColZona = S.ZoneColour;
+    e.FlagPienoVuoto = (index == 103 || index == 104) ? f_.ShapeFillFlag : 0;
+    e.SpessLinea = 1;
+    if (index == 102 || index == 104) {
+        e.XCentro = f_.CanvasCentreX;
+        e.YCentro = f_.CanvasCentreY;
+        e.RaggioVert = f_.DefaultRadius;
+        e.RaggioOriz = f_.DefaultRadius;
+    }
+    if (index == 102) {
+        e.RadIniz = f_.DefaultArcStart;
+        e.RadFine = f_.DefaultArcEnd;
+    }
+    f_.NewElement = e;
+    TracciaElementoAttivo();
+    paintFrame(index, colours::Blue);
+    restartScan();
+}
+
+void AmbienteDisegno::newFill() {
+    if (S.ActionCount == 0) return refuse();
+    if (S.ModifyButton > 0 || S.ElementButton > 0) return refuse();
+    S.ElementButton = 114;
+    S.ModifyButton = 114;
+    DrawingAction e;
+    e.TipoAzione = KindFill;
+    e.ColLinea = S.LineColour;
+    e.ColZona = S.ZoneColour;
+    e.FlagPienoVuoto = 2;
+    e.XCentro = f_.FillPointX;
+    e.YCentro = f_.FillPointY;
+    f_.NewElement = e;
+    canvas_->setForeColour(S.LineColour);
+    canvas_->setFillStyle(FillStyle::Transparent);
+    paintFrame(114, colours::Blue);
+    placeCrosshair(e.XCentro, e.YCentro);
+    showCrosshair(true);
+    RunDirectionScanCommand();
+}
+
+void AmbienteDisegno::newSelectionRectangle() {
+    if (S.ActionCount == 0) return refuse();
+    if (busy()) return refuse();
+    S.ElementButton = 120;
+    DrawingAction e;
+    e.TipoAzione = KindSelectionRectangle;
+    e.XInizio = f_.DefaultBoxLeft;
+    e.YInizio = f_.DefaultBoxTop;
+    e.XFine = f_.DefaultBoxRight;
+    e.YFine = f_.DefaultBoxBottom;
+    e.FlagPienoVuoto = 2;
+    e.SpessLinea = 1;
+    f_.NewElement = e;
+    TracciaElementoAttivo();
+    paintFrame(120, colours::Blue);
+    S.ModifyButton = 113;
+    st_.ScanPosition = 113;
+    HighlightCurrentButton();
+    paintFrame(113, colours::Red);
+    RunDirectionScanCommand();
+}
+
+void AmbienteDisegno::editCommand(int index) {
+    const int e = S.ElementButton;
+    bool accepted = false;
+    switch (index) {
+    case 105:
+    case 106: accepted = e == 101; break;
+    case 107:
+    case 108:
+    case 109: accepted = e == 102; break;
+    case 110: accepted = e == 102 || e == 104; break;
+    case 111:
+    case 112: accepted = S.ObjectMode != 0 || e == 102 || e == 103 || e == 104 || e == 120; break;
+    case 113: accepted = S.ObjectMode != 0 || e != 0; break;
+    default: break;
+    }
+    if (!accepted) return refuse();
+    S.ModifyButton = i16(index);
+    paintFrame(index, colours::Red);
+    RunDirectionScanCommand();
+}
+
+void AmbienteDisegno::closeEnvironment() {
+    parkPointer();
+    const int answer = ShowMessage(QStringList{QStringLiteral("E' stata richiesta l'USCITA dal Disegno Attivo."),
+                                               QStringLiteral("ATTENZIONE!"),
+                                               QStringLiteral("Tutte le modifiche finora effettuate saranno"),
+                                               QStringLiteral("PERSE se non sono state salvate!"),
+                                               QStringLiteral("Premere «OK» per continuare o «Annulla»"),
+                                               QStringLiteral("per abbandonare!")}
+                                       .join(CR),
+                                   2, 3);
+    if (answer == 3) return restartScan();
+    DiscardUndoSnapshots();
+    S.SaveDrawingCode = 0;
+    S.DrawingCodeToLoad = 0;
+    S.ActiveDrawingCode = 0;
+    S.ActiveDrawingName.clear();
+    S.DrawingState = 2;
+    stopDirectionRepeat();
+    StopScanning();
+    switchScreen(this, ScreenKind::MainMenu);
+}
+
+// ---- Direction scanning
+
+void AmbienteDisegno::RunDirectionScanCommand() {
+    if (S.OperatingMode == 4) return;
+    f_.DirectionStepping = 1;
+    if (!toolDialogs().chooseDirection) throw VbError(err::FileNotFound, QStringLiteral("Scelta della direzione non disponibile"));
+    parkPointer();
+    toolDialogs().chooseDirection();
+    if (isUnloaded() || S.OperatingMode == 3) return;
+    startDirectionRepeat();
+}
+
+void AmbienteDisegno::startDirectionRepeat() {
+    stopDirectionRepeat();
+    f_.DirectionStepping = 1;
+    repeatShownAt_ = clock().tickCount();
+    const std::uint32_t pace = std::uint32_t(std::max<i32>(1, S.ScanLatencyMs));
+    QPointer<AmbienteDisegno> self(this);
+    repeatTimer_ = clock().singleShot(pace, [self] {
+        if (self) runEntryPoint([&] { self->directionRepeatDue(); });
+    });
+}
+
+void AmbienteDisegno::stopDirectionRepeat() {
+    if (repeatTimer_) clock().cancel(repeatTimer_);
+    repeatTimer_ = 0;
+}
+
+void AmbienteDisegno::directionRepeatDue() {
+    repeatTimer_ = 0;
+    if (isUnloaded() || f_.DirectionStepping != 1 || S.ModifyButton == 0) return;
+    const int arrow = arrowOf(S.ChosenDirection);
+    if (arrow != 0) {
+        int code = arrow;
+        KeyDown(code, 0);
+    }
+    if (!isUnloaded() && f_.DirectionStepping == 1 && S.ModifyButton != 0) startDirectionRepeat();
+}
+
+void AmbienteDisegno::askDirectionAgain() {
+    stopDirectionRepeat();
+    if (!toolDialogs().chooseDirection) return endDirectionCommand();
+    parkPointer();
+    const int d = toolDialogs().chooseDirection();
+    if (isUnloaded()) return;
+    f_.DirectionStepping = 1;
+    if (d == 5) return endDirectionCommand();
+    startDirectionRepeat();
+}
+
+void AmbienteDisegno::endDirectionCommand() {
+    stopDirectionRepeat();
+    if (S.ModifyButton > 0) {
+        if (auto* fr = frames_.at(S.ModifyButton)) fr->setColour(colours::Green);
+        S.ModifyButton = 0;
+    }
+    StartScanning();
+}
+
+// ---- Registration
+
+void registerDrawingEnvironment() {
+    registerScreen(ScreenKind::DrawingEnvironment, [] {
+        auto* w = new AmbienteDisegno;
+        w->AttivaAmbienteDisegno();
+        return static_cast<Form*>(w);
+    });
+}
+
+}  // namespace velpo

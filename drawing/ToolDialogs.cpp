@@ -1,0 +1,10 @@
+#include "drawing/ToolDialogs.h"
+
+namespace velpo {
+
+ToolDialogs& toolDialogs() {
+    static ToolDialogs d;
+    return d;
+}
+
+}  // namespace velpo

@@ -1,0 +1,342 @@
+#include "drawing/AmbienteDisegno.h"
+#include "drawing/ToolDialogs.h"
+#include "frame/MenuGenerale.h"
+#include "frame/QuadroMessaggi.h"
+#include "frame/State.h"
+#include "platform/Database.h"
+#include "platform/PictureSurface.h"
+#include "support/AppFixture.h"
+
+using namespace velpo;
+
+namespace {
+AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
+int frameColourAt(int index) {
+    auto* f = env()->frame(index);
+    return f->isVisible() ? f->colour() : -1;
+}
+}  // namespace
+
+class EnvironmentTest : public velpo::test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        install();
+        openDatabases();
+        S.ActiveFolderCode = 7;
+        S.ActiveFolderName = " Animali ";
+        S.ScanLatencyMs = 1000;
+        toolDialogs().chooseDirection = [this] {
+            ++chooserOpened;
+            S.ChosenDirection = i16(nextDirection);
+            return nextDirection;
+        };
+    }
+    void TearDown() override {
+        toolDialogs().chooseDirection = nullptr;
+        AppFixture::TearDown();
+    }
+    void open(int mode) {
+        S.OperatingMode = i16(mode);
+        script()
+            .call([] {
+                auto* w = new AmbienteDisegno;
+                w->AttivaAmbienteDisegno();
+                w->showFullScreenFixed();
+            })
+            .run();
+        ASSERT_TRUE(env());
+    }
+    // One committed line, so that the commands that need a drawing accept.
+    void oneAction() {
+        DrawingAction a;
+        a.TipoAzione = KindLine;
+        a.XInizio = 100;
+        a.YInizio = 100;
+        a.XFine = 200;
+        a.YFine = 200;
+        a.SpessLinea = 1;
+        redim(S.ActionList, 1);
+        S.ActionList[1] = a;
+        S.ActionCount = 1;
+    }
+    int chooserOpened = 0;
+    int nextDirection = 5;
+};
+
+TEST_F(EnvironmentTest, OpeningValuesTitleAndFirstHighlight) {
+    open(1);
+    const auto& f = env()->fields();
+    EXPECT_EQ(S.EnvironmentTitle, "«VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: « Animali   [ 0007 ] » ");
+    EXPECT_EQ(env()->windowTitle(), S.EnvironmentTitle + "  #  COMANDO: « Primitiva Linea »");
+    EXPECT_EQ(env()->infoLabel()->text(), "Primitiva Linea");
+    EXPECT_EQ(f.CanvasCentreX, 7072);
+    EXPECT_EQ(f.CanvasCentreY, 5000);
+    EXPECT_EQ(f.DefaultBoxLeft, 5572);
+    EXPECT_EQ(f.DefaultBoxBottom, 6500);
+    EXPECT_EQ(f.DefaultArcEnd, 2);
+    EXPECT_EQ(f.ShapeFillFlag, 1);
+    EXPECT_EQ(S.UndoCode, 1000000);
+    EXPECT_EQ(S.MoveStep, 50);
+    EXPECT_EQ(S.LineWidth, 2);
+    EXPECT_EQ(S.BackgroundColour, 0xC0C0C0);
+    EXPECT_EQ(S.FontName, "Times New Roman");
+    EXPECT_EQ(S.TextLineSpacing, 18);
+    EXPECT_FLOAT_EQ(S.AngleStep, 0.02f);
+    EXPECT_EQ(env()->canvas()->pixelSize(), QSize(943, 667));
+    EXPECT_EQ(frameColourAt(101), colours::Green);
+    EXPECT_EQ(env()->scanState().ScanRunning, 1);
+    snapshot(env(), "drawing-environment");
+}
+
+TEST_F(EnvironmentTest, UndoCodeStartsAtTheLargestStoredSnapshot) {
+    for (int code : {1000001, 1000002, 1000005})
+        S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (?, ?, 1)",
+                                 {code, QString::number(code)});
+    open(3);
+    EXPECT_EQ(S.UndoCode, 1000005);
+}
+
+TEST_F(EnvironmentTest, ModeFourStartsOnNewDrawingAsTheDefaultButtonAndEnterNeverReachesTheKeys) {
+    open(4);
+    EXPECT_EQ(env()->scanState().ScanPosition, 119);
+    EXPECT_EQ(env()->defaultButton(), env()->button(119));
+    // Move to 101 and select it with Enter: the default button is clicked.
+    auto s = script();
+    for (int i = 0; i < 15; ++i) s.key(Qt::Key_Right);
+    s.call([] { EXPECT_EQ(env()->scanState().ScanPosition, 101); }).enter().call([] {
+        EXPECT_EQ(S.ElementButton, 101);
+    });
+    s.run();
+}
+
+TEST_F(EnvironmentTest, ElementCommandsPutTheirDefaultsOnTheCanvas) {
+    struct Case {
+        int index;
+        DrawingAction expected;
+    };
+    auto make = [](int kind, int x1, int y1, int x2, int y2, float cx, float cy, float r0, float r1, float rad,
+                   int flag) {
+        DrawingAction a;
+        a.TipoAzione = kind;
+        a.XInizio = x1, a.YInizio = y1, a.XFine = x2, a.YFine = y2;
+        a.ColLinea = 0;
+        a.ColZona = 0xFFFFFF;
+        a.FlagPienoVuoto = flag;
+        a.SpessLinea = 1;
+        a.XCentro = cx, a.YCentro = cy;
+        a.RadIniz = r0, a.RadFine = r1;
+        a.RaggioVert = a.RaggioOriz = rad;
+        return a;
+    };
+    const Case cases[] = {
+        {101, make(1, 5572, 3500, 8572, 6500, 0, 0, 0, 0, 0, 0)},
+        {102, make(2, 0, 0, 0, 0, 7072, 5000, 0, 2, 2000, 0)},
+        {103, make(3, 5572, 3500, 8572, 6500, 0, 0, 0, 0, 0, 1)},
+        {104, make(4, 0, 0, 0, 0, 7072, 5000, 0, 0, 2000, 1)},
+    };
+    open(3);
+    for (const Case& c : cases) {
+        S.ElementButton = 0;
+        env()->TastoDisegno_Click(c.index);
+        EXPECT_EQ(S.ElementButton, c.index);
+        EXPECT_EQ(env()->fields().NewElement, c.expected) << c.index;
+        EXPECT_EQ(env()->frame(c.index)->colour(), colours::Blue);
+        EXPECT_TRUE(env()->canvas()->hasTemporary());
+        env()->frame(c.index)->hide();
+    }
+    // The line preview is dotted on the temporary layer and leaves the drawing untouched.
+    S.ElementButton = 0;
+    env()->TastoDisegno_Click(101);
+    const QImage shown = env()->canvas()->composedImage();
+    const QImage kept = env()->canvas()->persistentImage();
+    const int px = env()->canvas()->pixelColumn(7072), py = env()->canvas()->pixelRow(5000);
+    int black = 0;
+    for (int d = -6; d <= 6; ++d) black += shown.pixel(px + d, py + d * 667 * 3000 / 10000 / (943 * 3000 / 14144)) == qRgb(0, 0, 0);
+    EXPECT_GT(black, 0);
+    EXPECT_EQ(kept.pixel(px, py), qRgb(192, 192, 192));
+}
+
+TEST_F(EnvironmentTest, FillStartsAtTheCanvasCentreWithItsCrosshairAndMovesOnlyItsPoint) {
+    open(4);
+    oneAction();
+    // An active object is shown: the fill's keys must not move it.
+    S.ObjectMode = 1;
+    S.ActiveObjectActionCount = 1;
+    redim(S.ActiveObjectActions, 1);
+    S.ActiveObjectActions[1] = S.ActionList[1];
+    env()->TastoDisegno_Click(114);
+    EXPECT_EQ(S.ElementButton, 114);
+    EXPECT_EQ(S.ModifyButton, 114);
+    EXPECT_TRUE(env()->crosshairVisible());
+    EXPECT_EQ(env()->crosshairPlace(), QPointF(6842, 4770));
+    script().key(Qt::Key_Right).key(Qt::Key_Up).run();
+    EXPECT_FLOAT_EQ(env()->fields().NewElement.XCentro, 7122);
+    EXPECT_FLOAT_EQ(env()->fields().NewElement.YCentro, 4950);
+    EXPECT_EQ(env()->crosshairPlace(), QPointF(6892, 4720));
+    EXPECT_EQ(S.ActiveObjectActions[1], S.ActionList[1]);
+}
+
+TEST_F(EnvironmentTest, SelectionRectangleStartsAsAMoveOfTheDefaultBox) {
+    open(3);
+    oneAction();
+    nextDirection = 2;
+    env()->TastoDisegno_Click(120);
+    EXPECT_EQ(S.ElementButton, 120);
+    EXPECT_EQ(S.ModifyButton, 113);
+    EXPECT_EQ(env()->scanState().ScanPosition, 113);
+    EXPECT_EQ(env()->frame(113)->colour(), colours::Red);
+    EXPECT_EQ(env()->fields().NewElement.TipoAzione, KindSelectionRectangle);
+    EXPECT_EQ(env()->fields().NewElement.XInizio, 5572);
+    EXPECT_EQ(chooserOpened, 1);
+}
+
+TEST_F(EnvironmentTest, RefusalTable) {
+    enum State { Idle, Element, Edit, Object, Empty };
+    // Expected acceptance of each implemented command in each state.
+    struct Case {
+        int index;
+        bool accepted[5];
+    };
+    const Case cases[] = {
+        {101, {true, false, false, false, true}},
+        {104, {true, false, false, false, true}},
+        {114, {true, false, false, true, false}},
+        {120, {true, false, false, false, false}},
+        {105, {false, true, true, false, false}},  // the element is a line
+        {110, {false, false, false, false, false}},
+        {111, {false, false, false, true, false}},
+        {113, {false, true, true, true, false}},
+    };
+    open(3);
+    for (const Case& c : cases) {
+        for (int state = Idle; state <= Empty; ++state) {
+            S.ElementButton = S.ModifyButton = S.ObjectMode = 0;
+            S.ActionCount = 0;
+            redim(S.ActionList, 0);
+            if (state != Empty) oneAction();
+            if (state == Element || state == Edit) {
+                env()->TastoDisegno_Click(101);
+                env()->frame(101)->hide();
+            }
+            if (state == Edit) S.ModifyButton = 106;
+            if (state == Object) {
+                S.ObjectMode = 1;
+                S.ActiveObjectActionCount = 1;
+                redim(S.ActiveObjectActions, 1);
+                S.ActiveObjectActions[1] = S.ActionList[1];
+            }
+            const auto before = env()->fields().NewElement;
+            const int beeps = beepCount();
+            const int element = S.ElementButton, modify = S.ModifyButton;
+            env()->TastoDisegno_Click(c.index);
+            const bool accepted = beepCount() == beeps;
+            EXPECT_EQ(accepted, c.accepted[state]) << c.index << " in state " << state;
+            if (!accepted) {
+                EXPECT_EQ(S.ElementButton, element);
+                EXPECT_EQ(S.ModifyButton, modify);
+                EXPECT_EQ(env()->fields().NewElement, before);
+            }
+            if (S.ModifyButton > 0 && S.ModifyButton != 106) env()->frame(S.ModifyButton)->hide();
+        }
+    }
+}
+
+TEST_F(EnvironmentTest, QuickKeysAreIgnoredWhileWorkIsInProgress) {
+    open(1);
+    script().advance(1000).call([] { EXPECT_EQ(env()->scanState().ScanPosition, 102); }).run();
+    env()->TastoDisegno_Click(101);
+    script().key(Qt::Key_F12).run();
+    EXPECT_EQ(S.OperatingMode, 1);
+    EXPECT_EQ(storedConfig("ModalitàFunzionamento"), 1);
+    S.ElementButton = 0;
+    env()->frame(101)->hide();
+    script().key(Qt::Key_F12).run();
+    EXPECT_EQ(S.OperatingMode, 4);
+    EXPECT_EQ(storedConfig("ModalitàFunzionamento"), 4);
+}
+
+TEST_F(EnvironmentTest, ModeTwoInversionWithStop) {
+    S.ScanInversionMode = 2;
+    open(2);
+    auto s = script();
+    auto at = [](int pos) { return [pos] { EXPECT_EQ(env()->scanState().ScanPosition, pos); }; };
+    s.advance(1000).call(at(102)).space().advance(3000).call(at(102));      // stop
+    s.space().advance(1000).call(at(101)).advance(1000).call(at(133));       // backward, wraps
+    s.space().advance(2000).call(at(133)).space().advance(1000).call(at(101));  // stop, forward
+    s.run();
+}
+
+TEST_F(EnvironmentTest, HighlightOnTheElementCommandIsMagenta) {
+    open(4);
+    S.ElementButton = 0;
+    auto s = script();
+    for (int i = 0; i < 15; ++i) s.key(Qt::Key_Right);
+    s.enter().call([] { EXPECT_EQ(frameColourAt(101), colours::Blue); });
+    s.key(Qt::Key_Right).call([] {
+        EXPECT_EQ(frameColourAt(101), colours::Blue);
+        EXPECT_EQ(frameColourAt(102), colours::Green);
+    });
+    s.key(Qt::Key_Left).call([] { EXPECT_EQ(frameColourAt(101), colours::Magenta); });
+    s.run();
+}
+
+TEST_F(EnvironmentTest, HandleDotsOfTheActiveObject) {
+    open(3);
+    DrawingAction arc;
+    arc.TipoAzione = KindArc;
+    arc.XCentro = 5000;
+    arc.YCentro = 5000;
+    arc.RaggioOriz = arc.RaggioVert = 2000;
+    arc.RadIniz = 0;
+    arc.RadFine = 1.5707964f;
+    arc.SpessLinea = 1;
+    DrawingAction box;
+    box.TipoAzione = KindRectangle;
+    box.XInizio = 12000, box.YInizio = 9000, box.XFine = 10000, box.YFine = 7000;  // bottom-right first
+    box.FlagPienoVuoto = 1;
+    box.SpessLinea = 1;
+    S.ObjectMode = 1;
+    S.ActiveObjectActionCount = 2;
+    redim(S.ActiveObjectActions, 2);
+    S.ActiveObjectActions[1] = arc;
+    S.ActiveObjectActions[2] = box;
+    env()->TracciaElementoAttivo();
+    const QImage img = env()->canvas()->composedImage();
+    auto black = [&](double x, double y) {
+        return img.pixel(env()->canvas()->pixelColumn(x), env()->canvas()->pixelRow(y)) == qRgb(0, 0, 0);
+    };
+    for (auto [x, y] : {std::pair{7000, 5000}, {5000, 3000}, {12000, 9000}, {10000, 7000}, {12000, 7000}, {10000, 9000}})
+        EXPECT_TRUE(black(x, y)) << x << "," << y;
+    EXPECT_FALSE(black(11000, 8000));  // an empty box
+    // With nothing in progress a call only repaints.
+    S.ObjectMode = 0;
+    env()->TracciaElementoAttivo();
+    EXPECT_FALSE(env()->canvas()->hasTemporary());
+}
+
+TEST_F(EnvironmentTest, CloseAsksAndReturnsToTheScanningMainMenu) {
+    S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (1000001, '1000001', 1)");
+    open(1);
+    // 133 is reached by going backward in mode 2 would be faster; in mode 1 select it from code.
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(133); })
+        .call([] { EXPECT_EQ(S.MessageDefaultButton, 3); })
+        .enter()  // Annulla is highlighted first
+        .call([] {
+            ASSERT_TRUE(env());
+            EXPECT_EQ(env()->scanState().ScanRunning, 1);
+        })
+        .call([] { env()->TastoDisegno_Click(133); })
+        .advance(1000)  // to OK
+        .enter();
+    s.run();
+    EXPECT_EQ(env(), nullptr);
+    EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM Disegni WHERE CodiceDisegno >= 1000000").toInt(), 0);
+    EXPECT_EQ(S.DrawingState, 2);
+    MenuGenerale* menu = nullptr;
+    for (Form* f : Form::loadedForms())
+        if (auto* m = qobject_cast<MenuGenerale*>(f)) menu = m;
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->scanState().ScanRunning, 1);
+}
