@@ -1,8 +1,11 @@
 // Velpo: a drawing program worked by switch scanning.
 #include "archive/Installer.h"
+#include "frame/ConfigurazioniGenerali.h"
 #include "frame/Installation.h"
+#include "dialogs/Registration.h"
 #include "frame/Resources.h"
 #include "frame/Startup.h"
+#include "frame/VisualizzaInformazioni.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
 
@@ -19,6 +22,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velpo"));
     velpo::initResources();
+    velpo::registerWindows();
+    velpo::registerSettingsScreen();
+    velpo::registerInformationScreen();
     const QStringList args = QCoreApplication::arguments();
     const bool install = args.contains(QStringLiteral("--install"));
     const bool installIfMissing = args.contains(QStringLiteral("--install-if-missing"));

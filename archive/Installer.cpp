@@ -95,29 +95,30 @@ const char* GreetingRtf =
 }  // namespace
 
 QByteArray informationDocumentRtf() {
+    // Every control word ends with a blank, so that no word of the text is taken into it.
     return QByteArray(
         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}"
-        "{\\colortbl;\\red0\\green0\\blue128;\\red160\\green0\\blue0;}"
-        "\\pard\\qc\\f1\\fs32\\b\\cf1 VELPO \\'96 disegnare con uno o due sensori\\b0\\cf0\\par\\par"
+        "{\\colortbl;\\red0\\green0\\blue128;\\red160\\green0\\blue0;}\n"
+        "\\pard\\qc\\f1\\fs32\\b\\cf1 VELPO \\'96 disegnare con uno o due sensori\\b0\\cf0 \\par \\par\n"
         "\\pard\\ql\\f0\\fs24 VELPO \\'e8 un programma di disegno pensato per chi usa il computer con uno o due "
-        "sensori (i tasti Invio e Spazio) oppure con cinque tasti (le quattro frecce e Invio). Non serve il mouse.\\par\\par"
-        "\\b Come si usa\\b0\\par"
+        "sensori (i tasti Invio e Spazio) oppure con cinque tasti (le quattro frecce e Invio). Non serve il mouse.\\par \\par\n"
+        "\\b Come si usa\\b0 \\par\n"
         "Una cornice colorata passa da un tasto all'altro con il ritmo scelto nelle Configurazioni: "
-        "quando la cornice \\'e8 sul tasto voluto, si preme il sensore di scelta.\\par\\par"
-        "\\b I modi di funzionamento\\b0\\par"
-        "\\tab 1 \\'96 scansione automatica con un sensore: la cornice si muove da sola, il sensore sceglie.\\line"
+        "quando la cornice \\'e8 sul tasto voluto, si preme il sensore di scelta.\\par \\par\n"
+        "\\b I modi di funzionamento\\b0 \\par\n"
+        "\\tab 1 \\'96 scansione automatica con un sensore: la cornice si muove da sola, il sensore sceglie.\\line\n"
         "\\tab 2 \\'96 scansione automatica con due sensori: un sensore sceglie, l'altro inverte il verso "
-        "(oppure ferma e inverte).\\line"
-        "\\tab 3 \\'96 scansione manuale con due sensori: un sensore fa avanzare la cornice, l'altro sceglie.\\line"
-        "\\tab 4 \\'96 quattro frecce e Invio: le frecce muovono la cornice, Invio sceglie.\\par\\par"
-        "\\b Tasti rapidi\\b0\\par"
+        "(oppure ferma e inverte).\\line\n"
+        "\\tab 3 \\'96 scansione manuale con due sensori: un sensore fa avanzare la cornice, l'altro sceglie.\\line\n"
+        "\\tab 4 \\'96 quattro frecce e Invio: le frecce muovono la cornice, Invio sceglie.\\par \\par\n"
+        "\\b Tasti rapidi\\b0 \\par\n"
         "F6, F7, F11 e F12 scelgono i modi 1, 2, 3 e 4. F4 e F5 scambiano il sensore di scelta (Invio o Spazio) "
-        "nei modi 2 e 3. F8 e F9 scelgono, nel modo 2, l'inversione semplice o con pausa.\\par\\par"
-        "\\b Disegnare\\b0\\par"
-        "Nel Menù Generale si sceglie prima una Cartella, poi Disegno. Linee, archi, rettangoli, ellissi, "
+        "nei modi 2 e 3. F8 e F9 scelgono, nel modo 2, l'inversione semplice o con pausa.\\par \\par\n"
+        "\\b Disegnare\\b0 \\par\n"
+        "Nel Men\\'f9 Generale si sceglie prima una Cartella, poi Disegno. Linee, archi, rettangoli, ellissi, "
         "colori, testi e immagini si posizionano con la scansione delle direzioni; ogni modifica fissata "
-        "si pu\\'f2 annullare.\\par\\par"
-        "\\pard\\qc\\i Premere Invio oppure Chiudi per tornare al Menù Generale.\\i0\\par}");
+        "si pu\\'f2 annullare.\\par \\par\n"
+        "\\pard\\qc\\i Premere Invio oppure Chiudi per tornare al Men\\'f9 Generale.\\i0 \\par }");
 }
 
 bool installVelpo(const QString& root) {

@@ -1,6 +1,7 @@
 #include "dialogs/Registration.h"
 
 #include "dialogs/QuadroSceltaDirezione.h"
+#include "dialogs/QuadroUndo.h"
 #include "drawing/AmbienteDisegno.h"
 #include "drawing/ToolDialogs.h"
 
@@ -9,6 +10,7 @@ namespace velpo {
 void registerWindows() {
     registerDrawingEnvironment();
     toolDialogs().chooseDirection = [] { return ChooseDirection(); };
+    toolDialogs().showUndoTimeline = [] { return ShowUndoTimeline(); };
 }
 
 }  // namespace velpo

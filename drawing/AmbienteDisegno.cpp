@@ -1,8 +1,10 @@
 #include "drawing/AmbienteDisegno.h"
 
+#include "drawing/EditSteps.h"
 #include "drawing/Rendering.h"
 #include "drawing/ToolDialogs.h"
 #include "drawing/UndoSnapshots.h"
+#include "archive/ActionStore.h"
 #include "frame/ErrorReporting.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/ScreenSwitch.h"
@@ -274,8 +276,8 @@ void AmbienteDisegno::AttivaAmbienteDisegno() {
     S.ActionCount = 0;
     redim(S.ActionList, 0);
     trap.section(1020);
-    f_.SelectedActionCount = 0;
-    redim(f_.SelectedActionNumbers, 0);
+    f_.Selection.SelectedActionCount = 0;
+    redim(f_.Selection.SelectedActionNumbers, 0);
     S.ActiveObjectActionCount = 0;
     redim(S.ActiveObjectActions, 0);
     trap.section(1030);
@@ -351,41 +353,32 @@ void AmbienteDisegno::endEditInProgress() {
 // ---- Edit steps
 
 void AmbienteDisegno::copyEditFields(const DrawingAction& from, DrawingAction& to) {
-    // Fields 2 to 15: the kind is never written back.
-    to.XInizio = from.XInizio;
-    to.YInizio = from.YInizio;
-    to.XFine = from.XFine;
-    to.YFine = from.YFine;
-    to.ColLinea = from.ColLinea;
-    to.ColZona = from.ColZona;
-    to.FlagPienoVuoto = from.FlagPienoVuoto;
-    to.SpessLinea = from.SpessLinea;
-    to.XCentro = from.XCentro;
-    to.YCentro = from.YCentro;
-    to.RadIniz = from.RadIniz;
-    to.RadFine = from.RadFine;
-    to.RaggioVert = from.RaggioVert;
-    to.RaggioOriz = from.RaggioOriz;
+    storeWorkRecord(toWorkRecord(from), to);
 }
 
 void AmbienteDisegno::applyEditStepTo(DrawingAction& work, bool objectRule) {
-    (void)objectRule;
-    const int ms = S.MoveStep;
-    if (S.ModifyButton == 114 && work.TipoAzione == KindFill) {
-        float x = work.XCentro, y = work.YCentro;
-        switch (f_.EditKeyCode) {
-        case key::Right: x += ms; if (x > canvas_->scaleWidth()) return beep(); break;
-        case key::Left: x -= ms; if (x < 50) return beep(); break;
-        case key::Up: y -= ms; if (y < 50) return beep(); break;
-        case key::Down: y += ms; if (y > canvas_->scaleHeight()) return beep(); break;
-        default: return;
-        }
-        work.XCentro = x;
-        work.YCentro = y;
-    }
+    WorkRecord record = toWorkRecord(work);
+    EditContext context{S.ModifyButton,
+                        f_.EditKeyCode,
+                        objectRule,
+                        float(canvas_->scaleWidth()),
+                        float(canvas_->scaleHeight()),
+                        f_.RefusedKeyCode,
+                        f_.Selection.ObjectStepX,
+                        f_.Selection.ObjectStepY};
+    ApplyEditStep(record, context);
+    f_.WorkRecord = work;
+    storeWorkRecord(record, work);
 }
 
-void AmbienteDisegno::saveObjectBoundsForEdit() {}
+void AmbienteDisegno::saveObjectBoundsForEdit() {
+    S.BoundsIncludeArcAxes = 1;
+    ComputeActiveObjectBounds();
+    S.SavedBoundsMinX = S.ObjectMinX;
+    S.SavedBoundsMinY = S.ObjectMinY;
+    S.SavedBoundsMaxX = S.ObjectMaxX;
+    S.SavedBoundsMaxY = S.ObjectMaxY;
+}
 
 // ---- Keys
 
@@ -632,6 +625,8 @@ void AmbienteDisegno::TastoDisegno_Click(int index) {
             case 112:
             case 113: editCommand(index); break;
             case 114: newFill(); break;
+            case 117: commit(); break;
+            case 118: cancelOrUndo(); break;
             case 120: newSelectionRectangle(); break;
             case 133: closeEnvironment(); break;
             default:
@@ -767,6 +762,146 @@ void AmbienteDisegno::closeEnvironment() {
     stopDirectionRepeat();
     StopScanning();
     switchScreen(this, ScreenKind::MainMenu);
+}
+
+void AmbienteDisegno::redrawWholeDrawing() {
+    canvas_->setDrawStyle(DrawStyle::Solid);
+    canvas_->clearPicture();
+    S.ReplayFrom = 1;
+    S.ReplayTo = i16(std::min<i32>(S.ActionCount, 32767));
+    TracciaAzioni();
+}
+
+void AmbienteDisegno::commit() {
+    if (S.ElementButton == 0 && S.ObjectMode == 0) return refuse();
+    if (S.ElementButton > 0) {
+        if (S.ElementButton == 114) {
+            stopDirectionRepeat();
+            S.ModifyButton = 0;
+            showCrosshair(false);
+            f_.FillPointX = float(crosshair_.x() + CrosshairOffset);
+            f_.FillPointY = float(crosshair_.y() + CrosshairOffset);
+            canvas_->refresh();
+        }
+        if (S.ElementButton == 120) {
+            // The rectangle becomes the active object; nothing is stored.
+            stopDirectionRepeat();
+            if (S.ModifyButton > 0) {
+                frames_.at(S.ModifyButton)->setColour(colours::Green);
+                S.ModifyButton = 0;
+            }
+            const DrawingAction& r = f_.NewElement;
+            f_.SelectionLeft = i16(r.XInizio);
+            f_.SelectionTop = i16(r.YInizio);
+            f_.SelectionRight = i16(r.XFine);
+            f_.SelectionBottom = i16(r.YFine);
+            S.ElementButton = 0;
+            st_.ScanPosition = 117;
+            HighlightCurrentButton();
+            SelectionDisplay display;
+            display.showObject = [this] { TracciaElementoAttivo(); };
+            SelectByRectangle(f_.Selection, f_.SelectionLeft, f_.SelectionTop, f_.SelectionRight, f_.SelectionBottom,
+                              display);
+            if (S.ActiveObjectActionCount == 0 || S.ObjectMode == 0) canvas_->refresh();
+            return restartScan();
+        }
+        commitNewElementDrawing(*canvas_, f_.NewElement, f_.ShapeFillFlag);
+        if (f_.ReEditedAction != 0 && f_.ReEditedAction <= S.ActionCount) {
+            S.ActionList[f_.ReEditedAction] = f_.NewElement;
+            f_.ReEditedAction = 0;
+            S.ReEditFlag = 0;
+        } else {
+            if (S.ActionCount >= 32767) throw VbError(err::Overflow, QStringLiteral("Overflow"));
+            ++S.ActionCount;
+            redimPreserve(S.ActionList, S.ActionCount);
+            S.ActionList[S.ActionCount] = f_.NewElement;
+        }
+        S.ElementButton = 0;
+        WriteUndoSnapshot();
+        st_.ScanPosition = 117;
+        HighlightCurrentButton();
+        canvas_->refresh();
+    }
+    // The object part runs in the same command, before the scan restarts.
+    if (S.ObjectMode == 1) {
+        if (S.ObjectCopyOrMove == 2) DeleteSelectedActions(f_.Selection);
+        if (S.ActionCount + S.ActiveObjectActionCount > 32767) throw VbError(err::Overflow, QStringLiteral("Overflow"));
+        for (int i = 1; i <= S.ActiveObjectActionCount; ++i) {
+            ++S.ActionCount;
+            redimPreserve(S.ActionList, S.ActionCount);
+            S.ActionList[S.ActionCount] = S.ActiveObjectActions[i];
+        }
+        redrawWholeDrawing();
+        S.ObjectMode = 0;
+        WriteUndoSnapshot();
+        st_.ScanPosition = 117;
+        HighlightCurrentButton();
+    }
+    restartScan();
+}
+
+void AmbienteDisegno::cancelOrUndo() {
+    if (S.ObjectMode == 1) {
+        S.ObjectMode = 0;
+        canvas_->refresh();
+        return restartScan();
+    }
+    if (S.ModifyButton > 0 || S.ElementButton > 0) {
+        stopDirectionRepeat();
+        if (S.ElementButton == 114) {
+            showCrosshair(false);
+            S.ModifyButton = 0;
+        }
+        frames_.at(st_.ScanPosition)->hide();
+        if (S.ElementButton > 0) {
+            st_.ScanPosition = S.ElementButton;
+            paintFrame(S.ElementButton, colours::Green);
+            setDefaultButton(buttons_.at(S.ElementButton));
+            S.ElementButton = 0;
+        }
+        if (S.ModifyButton > 0) {
+            if (st_.ScanPosition != S.ModifyButton) frames_.at(st_.ScanPosition)->hide();
+            st_.ScanPosition = S.ModifyButton;
+            paintFrame(S.ModifyButton, colours::Green);
+            setDefaultButton(buttons_.at(S.ModifyButton));
+            S.ModifyButton = 0;
+        }
+        S.ReEditFlag = 0;
+        f_.ReEditedAction = 0;
+        redrawWholeDrawing();
+        canvas_->refresh();
+        return restartScan();
+    }
+    if (S.UndoCode == UndoCodeBase) return refuse();
+    if (!toolDialogs().showUndoTimeline) return refuse();
+    S.UndoStep = i16(toolDialogs().showUndoTimeline());
+    if (isUnloaded()) return;
+    parkPointer();
+    if (ShowMessage(QStringLiteral("Recupero precedente Disegno?"), 2, 3) == 3) return restartScan();
+    if (S.UndoStep == 0) {
+        S.DrawingState = 2;
+        S.ObjectMode = 0;
+        S.ActionCount = 0;
+        redim(S.ActionList, 0);
+        S.ReplayFrom = 0;
+        S.ReplayTo = 0;
+        S.SaveDrawingCode = 0;
+        S.DrawingCodeToLoad = 0;
+        S.ActiveDrawingCode = 0;
+        S.ActiveDrawingName.clear();
+        drawingName_->clear();
+        canvas_->clearPicture();
+        return restartScan();
+    }
+    S.DrawingCodeToLoad = UndoCodeBase + S.UndoStep;
+    LoadDrawingActions();
+    S.ActionCount = S.LoadedActionCount;
+    S.ActionList = S.LoadedActions;
+    redim(S.ActionList, 0);
+    S.ActionList = S.LoadedActions;
+    redimPreserve(S.ActionList, S.ActionCount);
+    redrawWholeDrawing();
+    restartScan();
 }
 
 // ---- Direction scanning

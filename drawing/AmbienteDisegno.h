@@ -1,6 +1,7 @@
 #pragma once
 // The drawing environment: the full-screen window with the canvas, the 33 scanned command
 // buttons, the status row, the element in progress and the active object.
+#include "drawing/Selection.h"
 #include "frame/DrawingAction.h"
 #include "frame/ScanningWindow.h"
 
@@ -14,16 +15,13 @@ class PictureSurface;
 struct EnvironmentFields {
     std::int16_t DirectionStepping = 0;
     double DegreeToRadian = 0;
-    std::int16_t SelectedActionCount = 0;
-    OneBased<std::int16_t> SelectedActionNumbers;
-    ActionArray KeptActions;
+    ObjectSelection Selection;  // the last rectangle selection: numbers taken, object steps
     std::int16_t CanvasCentreX = 0, CanvasCentreY = 0;
     float FillPointX = 0, FillPointY = 0;
     std::int16_t RefusedKeyCode = 0;
     std::int16_t ShapeFillFlag = 0;
     std::int16_t SelectionLeft = 0, SelectionTop = 0, SelectionRight = 0, SelectionBottom = 0;
     DrawingAction WorkRecord;  // only its first fifteen fields are used
-    std::int32_t ObjectStepX = 0, ObjectStepY = 0;
     std::int16_t DefaultBoxLeft = 0, DefaultBoxTop = 0, DefaultBoxRight = 0, DefaultBoxBottom = 0;
     std::int16_t DefaultRadius = 0;
     std::int16_t DefaultArcStart = 0, DefaultArcEnd = 0;
@@ -85,6 +83,9 @@ private:
     void newSelectionRectangle();
     void closeEnvironment();
     void editCommand(int index);
+    void commit();
+    void cancelOrUndo();
+    void redrawWholeDrawing();
 
     // Direction scanning.
     void RunDirectionScanCommand();

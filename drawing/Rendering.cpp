@@ -7,6 +7,7 @@
 #include "platform/PictureSurface.h"
 
 #include <QImageReader>
+#include <algorithm>
 #include <limits>
 
 namespace velpo {

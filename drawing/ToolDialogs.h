@@ -10,6 +10,8 @@ struct ToolDialogs {
     // Opens the direction chooser and returns ChosenDirection (1 left, 2 right, 3 up, 4 down,
     // 5 Chiudi).
     std::function<int()> chooseDirection;
+    // Opens the undo timeline and returns UndoStep (0 the empty drawing, n snapshot n).
+    std::function<int()> showUndoTimeline;
 };
 
 ToolDialogs& toolDialogs();

@@ -34,6 +34,11 @@ int classicKeyCode(int k) {
     case Qt::Key_Right: return key::Right;
     case Qt::Key_Down: return key::Down;
     case Qt::Key_Delete: return key::Delete;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Insert: return 45;
     case Qt::Key_Shift: return 16;
     case Qt::Key_Control: return 17;
     case Qt::Key_Alt: return 18;
@@ -126,13 +131,14 @@ PictureButton* Form::defaultButton() const { return default_; }
 bool Form::previewKey(QKeyEvent* ke) {
     if (unloaded_) return false;
     int code = classicKeyCode(ke->key());
+    const bool known = code != 0;
     const int shift = classicShiftMask(ke->modifiers());
     if (code == key::Enter && default_ && default_->isVisible() && default_->isEnabled() && enterActivatesDefault()) {
         default_->click();
         return false;
     }
-    if (code != 0) KeyDown(code, shift);
-    if (code == 0 || unloaded_) return false;
+    if (known) KeyDown(code, shift);
+    if (unloaded_ || (known && code == 0)) return false;
     const QString text = ke->text();
     int ascii = text.isEmpty() ? 0 : text.at(0).unicode();
     if (ascii != 0) {

@@ -459,11 +459,16 @@ void PictureSurface::circle(double cx, double cy, double radius, std::optional<V
                 path.addEllipse(rect);
                 if (fillStyle_ == FillStyle::Solid) {
                     // The inside is painted up to the middle of the outline, so that no pixel
-                    // is left between the two.
-                    QPen under = pen;
-                    under.setStyle(Qt::SolidLine);
-                    under.setColor(toQColor(fillColour_));
-                    p.setPen(under);
+                    // is left between the two. A solid outline covers exactly the pixels that
+                    // stroke would, so then the inside alone is enough.
+                    if (pen.style() == Qt::SolidLine) {
+                        p.setPen(Qt::NoPen);
+                    } else {
+                        QPen under = pen;
+                        under.setStyle(Qt::SolidLine);
+                        under.setColor(toQColor(fillColour_));
+                        p.setPen(under);
+                    }
                     p.setBrush(toQColor(fillColour_));
                     p.drawPath(path);
                 }

@@ -23,9 +23,11 @@ protected:
         AppFixture::SetUp();
         install();
         openDatabases();
+        S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (7, ' Animali ')");
         S.ActiveFolderCode = 7;
         S.ActiveFolderName = " Animali ";
         S.ScanLatencyMs = 1000;
+        saved_ = toolDialogs();
         toolDialogs().chooseDirection = [this] {
             ++chooserOpened;
             S.ChosenDirection = i16(nextDirection);
@@ -33,7 +35,7 @@ protected:
         };
     }
     void TearDown() override {
-        toolDialogs().chooseDirection = nullptr;
+        toolDialogs() = saved_;
         AppFixture::TearDown();
     }
     void open(int mode) {
@@ -60,6 +62,7 @@ protected:
         S.ActionList[1] = a;
         S.ActionCount = 1;
     }
+    ToolDialogs saved_;
     int chooserOpened = 0;
     int nextDirection = 5;
 };
@@ -339,4 +342,188 @@ TEST_F(EnvironmentTest, CloseAsksAndReturnsToTheScanningMainMenu) {
         if (auto* m = qobject_cast<MenuGenerale*>(f)) menu = m;
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->scanState().ScanRunning, 1);
+}
+
+// ---- Commit, cancel and undo
+
+namespace {
+int snapshotCount() {
+    return S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM Disegni WHERE CodiceDisegno > 1000000").toInt();
+}
+QRgb canvasPixel(double x, double y) {
+    auto* c = env()->canvas();
+    return c->persistentImage().pixel(c->pixelColumn(x), c->pixelRow(y));
+}
+}  // namespace
+
+TEST_F(EnvironmentTest, CommittingANewLineAppendsDrawsItAndStoresASnapshot) {
+    open(3);
+    S.LineColour = 0x0000FF;
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(S.ActionCount, 1);
+    EXPECT_EQ(S.ActionList[1].ColLinea, 0x0000FF);
+    EXPECT_EQ(S.ActionList[1].SpessLinea, 2);
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_EQ(S.UndoCode, 1000001);
+    EXPECT_EQ(snapshotCount(), 1);
+    EXPECT_EQ(canvasPixel(7072, 5000), qRgb(255, 0, 0));
+    EXPECT_FALSE(env()->canvas()->hasTemporary());
+    EXPECT_EQ(env()->scanState().ScanPosition, 117);
+    // Nothing in progress: 117 beeps.
+    const int beeps = beepCount();
+    env()->TastoDisegno_Click(117);
+    EXPECT_EQ(beepCount(), beeps + 1);
+    EXPECT_EQ(S.UndoCode, 1000001);
+}
+
+TEST_F(EnvironmentTest, CommittingAReEditedElementReplacesItInPlace) {
+    open(3);
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(117);
+    env()->TastoDisegno_Click(103);
+    env()->TastoDisegno_Click(117);
+    // Take action 1 again and change it, as the element selector would.
+    S.ElementButton = 101;
+    S.ReEditFlag = 1;
+    env()->fields().ReEditedAction = 1;
+    env()->fields().NewElement = S.ActionList[1];
+    env()->fields().NewElement.XFine = 9000;
+    env()->TastoDisegno_Click(117);
+    EXPECT_EQ(S.ActionCount, 2);
+    EXPECT_EQ(S.ActionList[1].XFine, 9000);
+    EXPECT_EQ(S.ActionList[2].TipoAzione, KindRectangle);
+    EXPECT_EQ(S.ReEditFlag, 0);
+    EXPECT_EQ(env()->fields().ReEditedAction, 0);
+}
+
+TEST_F(EnvironmentTest, CommittingAFillMovesTheNextFillPoint) {
+    open(4);
+    oneAction();
+    env()->TastoDisegno_Click(114);
+    script().key(Qt::Key_Down).key(Qt::Key_Down).run();
+    env()->TastoDisegno_Click(117);
+    EXPECT_FLOAT_EQ(env()->fields().FillPointY, 5100);
+    EXPECT_FALSE(env()->crosshairVisible());
+    EXPECT_EQ(S.ActionCount, 2);
+    EXPECT_EQ(S.ActionList[2].TipoAzione, KindFill);
+    EXPECT_EQ(S.ModifyButton, 0);
+}
+
+TEST_F(EnvironmentTest, SelectionCommitTakesTheObjectWithoutASnapshot) {
+    open(3);
+    oneAction();  // a line from (100,100) to (200,200)
+    nextDirection = 5;
+    env()->TastoDisegno_Click(120);
+    env()->fields().NewElement.XInizio = 0;
+    env()->fields().NewElement.YInizio = 0;
+    env()->fields().NewElement.XFine = 300;
+    env()->fields().NewElement.YFine = 300;
+    env()->TastoDisegno_Click(117);
+    EXPECT_EQ(S.ObjectMode, 1);
+    EXPECT_EQ(S.ActiveObjectActionCount, 1);
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_EQ(S.UndoCode, 1000000);
+    // Copy mode: committing the object appends a copy and keeps the original.
+    env()->TastoDisegno_Click(117);
+    EXPECT_EQ(S.ObjectMode, 0);
+    EXPECT_EQ(S.ActionCount, 2);
+    EXPECT_EQ(S.UndoCode, 1000001);
+}
+
+TEST_F(EnvironmentTest, EmptySelectionTellsTheUserAndChangesNothing) {
+    open(3);
+    oneAction();
+    nextDirection = 5;
+    env()->TastoDisegno_Click(120);
+    script()
+        .call([] { env()->TastoDisegno_Click(117); })
+        .call([] { EXPECT_TRUE(qobject_cast<QuadroMessaggi*>(Form::topForm())); })
+        .enter()
+        .run();
+    EXPECT_EQ(S.ObjectMode, 0);
+    EXPECT_EQ(S.ActionCount, 1);
+    EXPECT_EQ(S.UndoCode, 1000000);
+}
+
+TEST_F(EnvironmentTest, ModeOneStoresTheFillAndTheObjectBeforeTheScanRestarts) {
+    open(1);
+    oneAction();
+    S.ObjectMode = 1;
+    S.ActiveObjectActionCount = 1;
+    redim(S.ActiveObjectActions, 1);
+    S.ActiveObjectActions[1] = S.ActionList[1];
+    nextDirection = 5;
+    env()->TastoDisegno_Click(114);
+    S.ModifyButton = 0;  // the direction chooser's Chiudi ended the fill's move
+    env()->TastoDisegno_Click(117);
+    EXPECT_EQ(S.ActionCount, 3);  // the fill, then the object
+    EXPECT_EQ(S.ObjectMode, 0);
+    EXPECT_EQ(S.UndoCode, 1000002);
+    EXPECT_EQ(env()->scanState().ScanRunning, 1);
+}
+
+TEST_F(EnvironmentTest, CancelHidesTheObjectOrDropsTheElement) {
+    open(3);
+    oneAction();
+    S.ObjectMode = 1;
+    env()->TastoDisegno_Click(118);
+    EXPECT_EQ(S.ObjectMode, 0);
+    env()->TastoDisegno_Click(114);
+    env()->TastoDisegno_Click(118);
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_FALSE(env()->crosshairVisible());
+    EXPECT_EQ(env()->scanState().ScanPosition, 114);
+    EXPECT_EQ(env()->defaultButton(), env()->button(114));
+    EXPECT_EQ(S.ActionCount, 1);
+    // Nothing in progress and no snapshot: undo beeps.
+    const int beeps = beepCount();
+    env()->TastoDisegno_Click(118);
+    EXPECT_EQ(beepCount(), beeps + 1);
+}
+
+TEST_F(EnvironmentTest, UndoToAnEarlierStepKeepsTheLaterSnapshots) {
+    open(3);
+    for (int i = 0; i < 5; ++i) {
+        env()->TastoDisegno_Click(101);
+        env()->TastoDisegno_Click(117);
+    }
+    ASSERT_EQ(S.UndoCode, 1000005);
+    toolDialogs().showUndoTimeline = [] { return 2; };
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(118); })
+        .call([] { EXPECT_EQ(S.MessageText, "Recupero precedente Disegno?"); })
+        .space()  // Annulla is first: move to OK
+        .enter()
+        .run();
+    EXPECT_EQ(S.ActionCount, 2);
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(117);
+    EXPECT_EQ(S.UndoCode, 1000006);
+    EXPECT_EQ(snapshotCount(), 6);
+    S.DrawingCodeToLoad = 1000006;
+    // Annulla changes nothing; step 0 empties the drawing but keeps the timeline.
+    toolDialogs().showUndoTimeline = [] { return 0; };
+    script().call([] { env()->TastoDisegno_Click(118); }).enter().run();
+    EXPECT_EQ(S.ActionCount, 3);
+    S.ActiveDrawingName = "Casa";
+    script().call([] { env()->TastoDisegno_Click(118); }).space().enter().run();
+    EXPECT_EQ(S.ActionCount, 0);
+    EXPECT_TRUE(S.ActiveDrawingName.isEmpty());
+    EXPECT_EQ(S.DrawingState, 2);
+    EXPECT_EQ(snapshotCount(), 6);
+}
+
+TEST_F(EnvironmentTest, AFailedCommandEndsTheEditAndTheScanGoesOn) {
+    open(1);
+    env()->TastoDisegno_Click(101);
+    S.DrawingsDatabase->exec("DROP TABLE AzioniDisegni");
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    // The section is the one the last trapping step left: the commit drawing ends at 1490.
+    EXPECT_TRUE(systemMessages_[0].text.startsWith("ERRORE 3146/1490")) << systemMessages_[0].text.toStdString();
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_EQ(env()->scanState().ScanRunning, 1);
+    EXPECT_EQ(S.UndoCode, 1000000);
 }

@@ -1,13 +1,32 @@
 // Test entry point: one QApplication for the whole executable, offscreen by default.
+#include "frame/ConfigurazioniGenerali.h"
+#include "dialogs/Registration.h"
 #include "frame/Resources.h"
+#include "frame/VisualizzaInformazioni.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, on one screen of the size the windows are laid out for.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        static QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/velpo-screens-XXXXXX.json"));
+        if (screens.open()) {
+            screens.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1024,"height":768,"dpi":96,"dpr":1}]})");
+            screens.flush();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     QApplication app(argc, argv);
     velpo::initResources();
+    velpo::registerWindows();
+    velpo::registerSettingsScreen();
+    velpo::registerInformationScreen();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

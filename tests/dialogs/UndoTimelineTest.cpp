@@ -1,0 +1,297 @@
+#include "dialogs/QuadroUndo.h"
+#include "drawing/UndoSnapshots.h"
+#include "frame/State.h"
+#include "platform/Database.h"
+#include "platform/PictureSurface.h"
+#include "platform/Slider.h"
+#include "support/AppFixture.h"
+
+#include <QFile>
+#include <QImage>
+
+using namespace velpo;
+
+namespace {
+
+constexpr VbColour Red = 0x0000FF, Blue = 0xFF0000, Magenta = 0xFF00FF, Green = 0x00FF00;
+
+QuadroUndo* timeline() { return qobject_cast<QuadroUndo*>(Form::topForm()); }
+
+// Snapshot k of the fixture holds one red line at y = 1000 k, so a preview tells its step.
+DrawingAction markerLine(int k) {
+    DrawingAction a;
+    a.TipoAzione = KindLine;
+    a.XInizio = 1000, a.XFine = 13000;
+    a.YInizio = a.YFine = 1000 * k;
+    a.ColLinea = Red;
+    a.SpessLinea = 3;
+    return a;
+}
+
+// Whether a pixel of the colour lies within `radius` pixels of the position (canvas units).
+bool colourNear(const PictureSurface& s, double x, double y, VbColour colour, int radius = 1) {
+    const QImage& img = s.persistentImage();
+    const int cx = s.pixelColumn(x), cy = s.pixelRow(y);
+    for (int r = cy - radius; r <= cy + radius; ++r)
+        for (int c = cx - radius; c <= cx + radius; ++c)
+            if (img.valid(c, r) && fromArgb32(img.pixel(c, r)) == colour) return true;
+    return false;
+}
+
+// The red marker lines the preview shows, by step.
+std::vector<int> markersShown() {
+    std::vector<int> shown;
+    for (int k = 1; k <= 9; ++k)
+        if (colourNear(*timeline()->preview(), 7000, 1000 * k, Red)) shown.push_back(k);
+    return shown;
+}
+
+// The middle of the black text on the time line, in pixels from its left edge; -1 for none.
+int timelineTextMiddle() {
+    const QImage& img = timeline()->timeline()->persistentImage();
+    int lo = img.width(), hi = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (fromArgb32(img.pixel(x, y)) == colours::Black) lo = std::min(lo, x), hi = std::max(hi, x);
+    return hi < 0 ? -1 : (lo + hi) / 2;
+}
+
+}  // namespace
+
+class UndoTimelineTest : public velpo::test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        install();
+        openDatabases();
+        S.DrawingsDatabase->exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, 'Casa')").arg(S.DrawingFoldersTable));
+        S.ActiveFolderCode = 2;
+        S.UndoCode = UndoCodeBase;
+        S.SelectKey = 1;  // Enter selects, Space scans
+        S.ScanKey = 2;
+        S.ScanInversionMode = 1;
+        S.ScanLatencyMs = 1000;
+    }
+    // Stores a snapshot of these actions (the next code).
+    void storeSnapshot(const std::vector<DrawingAction>& actions) {
+        redim(S.ActionList, actions.size());
+        S.ActionCount = std::int32_t(actions.size());
+        for (std::size_t i = 0; i < actions.size(); ++i) S.ActionList[i + 1] = actions[i];
+        WriteUndoSnapshot();
+    }
+    void storeMarkerSnapshots(int n) {
+        for (int k = 1; k <= n; ++k) storeSnapshot({markerLine(k)});
+    }
+    std::function<void()> open() {
+        return [this] { answer = ShowUndoTimeline(); };
+    }
+    // Expects the window at `step`, with that step's preview and number.
+    std::function<void()> at(int step) {
+        return [step] {
+            ASSERT_TRUE(timeline());
+            EXPECT_EQ(S.UndoStep, step);
+            EXPECT_EQ(timeline()->slider()->value(), step);
+            EXPECT_EQ(markersShown(), step == 0 ? std::vector<int>{} : std::vector<int>{step});
+        };
+    }
+    int answer = -1;
+};
+
+TEST_F(UndoTimelineTest, OpensAtTheNewestSnapshotWithItsStepWidthSliderAndNumber) {
+    storeMarkerSnapshots(6);
+    struct Case {
+        int n, stepWidth;
+    };
+    // 14175 twips shared among the steps, to the nearest integer with halves to even.
+    const Case cases[] = {{1, 14175}, {2, 7088}, {3, 4725}, {6, 2362}};
+    S.OperatingMode = 3;
+    for (const Case& c : cases) {
+        S.UndoCode = UndoCodeBase + c.n;
+        auto s = script();
+        s.call(open()).call(at(c.n)).call([&] {
+            QuadroUndo* w = timeline();
+            EXPECT_EQ(w->windowTitle(), "Programma «VELPO»  -  Annullamento Azioni");
+            EXPECT_EQ(w->snapshotCount(), c.n);
+            EXPECT_EQ(w->timelineWidth(), 14175);
+            EXPECT_EQ(w->timelineStepWidth(), c.stepWidth);
+            EXPECT_EQ(w->slider()->minimum(), 0);
+            EXPECT_EQ(w->slider()->maximum(), c.n);
+            // The number stands under the slider's tick for the step.
+            const int middle = timelineTextMiddle();
+            EXPECT_NEAR(middle, (c.stepWidth * c.n + 60) / 15.0, 2);
+            EXPECT_NEAR(w->timeline()->x() + middle, w->slider()->x() + w->slider()->columnOf(c.n), 2);
+            if (c.n == 3) snapshot(w, "undo-timeline");
+        });
+        s.enter().run();
+        EXPECT_EQ(answer, c.n);
+    }
+    EXPECT_EQ(S.ErrorSection, 1190);
+}
+
+TEST_F(UndoTimelineTest, AutomaticScanWrapsBothWaysAndSelectReturnsTheStep) {
+    storeMarkerSnapshots(2);
+    S.OperatingMode = 2;
+    auto s = script();
+    s.call(open())
+        .call(at(2))
+        .advance(1000)
+        .call(at(0))  // forward past N wraps to 0
+        .advance(1000)
+        .call(at(1))
+        .space()  // reverse
+        .advance(1000)
+        .call(at(0))
+        .advance(1000)
+        .call(at(2))  // backward below 0 wraps to N
+        .advance(1000)
+        .call(at(1))
+        .enter()
+        .call([] { EXPECT_FALSE(timeline()); })
+        .run();
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(UndoTimelineTest, OneSnapshotAlternatesWithTheEmptyDrawingInModeOne) {
+    storeMarkerSnapshots(1);
+    S.OperatingMode = 1;
+    auto s = script();
+    s.call(open()).call(at(1)).advance(1000).call(at(0)).space().advance(1000).call(at(1)).advance(1000).call(at(0));
+    s.enter().run();
+    EXPECT_EQ(answer, 0);
+}
+
+TEST_F(UndoTimelineTest, ManualScanMovesForwardWithWrapAndKeysClampWithABeep) {
+    storeMarkerSnapshots(2);
+    S.OperatingMode = 3;
+    auto s = script();
+    s.call(open()).space().call(at(0)).space().call(at(1)).enter().run();
+    EXPECT_EQ(answer, 1);
+
+    S.OperatingMode = 4;
+    const int beeps = beepCount();
+    auto k = script();
+    k.call(open())
+        .key(Qt::Key_Right)
+        .call(at(2))
+        .call([&] { EXPECT_EQ(beepCount(), beeps + 1); })
+        .key(Qt::Key_Up)
+        .call(at(1))
+        .key(Qt::Key_Left)
+        .call(at(0))
+        .key(Qt::Key_Left)
+        .call(at(0))
+        .call([&] { EXPECT_EQ(beepCount(), beeps + 2); })
+        .key(Qt::Key_Down)
+        .call(at(1))
+        .space()  // means nothing in mode 4
+        .call(at(1))
+        .enter()
+        .run();
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(UndoTimelineTest, PreviewDrawsFillsAndPicturesOfTheChosenSnapshot) {
+    const QString picture = root() + "/green.png";
+    QImage green(4, 4, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(picture));
+    const QString corrupt = root() + "/corrupt.png";
+    {
+        QFile f(corrupt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    DrawingAction box;
+    box.TipoAzione = KindRectangle;
+    box.XInizio = 2000, box.YInizio = 2000, box.XFine = 5000, box.YFine = 5000;
+    box.SpessLinea = 2, box.FlagPienoVuoto = 1;
+    DrawingAction flood;
+    flood.TipoAzione = KindFill;
+    flood.XCentro = flood.YCentro = 3500;
+    flood.ColZona = Blue, flood.FlagPienoVuoto = 2;
+    DrawingAction marker = flood;
+    marker.XCentro = marker.YCentro = 8000;
+    marker.FlagPienoVuoto = 1;
+    auto image = [](const QString& file, int top) {
+        DrawingAction a;
+        a.TipoAzione = KindImage;
+        a.XInizio = 9000, a.YInizio = top, a.XFine = 11000, a.YFine = top + 1500;
+        a.ColLinea = Magenta;
+        a.NomeFileImmagine = file;
+        return a;
+    };
+    storeSnapshot({markerLine(1)});
+    storeSnapshot({box, flood, marker, image(picture, 1000), image(root() + "/missing.png", 4000),
+                   image(corrupt, 7000)});
+    storeSnapshot({markerLine(3)});
+
+    S.OperatingMode = 4;
+    auto s = script();
+    s.call(open()).key(Qt::Key_Left).call([] {
+        QuadroUndo* w = timeline();
+        ASSERT_TRUE(w);
+        const PictureSurface& p = *w->preview();
+        EXPECT_EQ(w->previewActionCount(), 6);
+        EXPECT_EQ(S.DrawingCodeToLoad, UndoCodeBase + 2);
+        // Flooded inside the rectangle only; the other fill is a small disc.
+        EXPECT_EQ(p.point(3000, 3000), Blue);
+        EXPECT_EQ(p.point(6000, 3000), colours::LightGrey);
+        EXPECT_EQ(p.point(8000, 8000), Blue);
+        EXPECT_EQ(p.point(8400, 8000), colours::LightGrey);
+        // A picture without a frame; missing and unreadable ones as their frame alone.
+        EXPECT_EQ(p.point(10000, 1750), Green);
+        EXPECT_FALSE(colourNear(p, 9000, 1750, Magenta, 2));
+        for (int top : {4000, 7000}) {
+            EXPECT_TRUE(colourNear(p, 9000, top + 750, Magenta)) << top;
+            EXPECT_EQ(p.point(10000, top + 750), colours::LightGrey) << top;
+        }
+        EXPECT_EQ(markersShown(), std::vector<int>{});
+    });
+    s.enter().run();
+    EXPECT_EQ(answer, 2);
+    EXPECT_TRUE(systemMessages_.empty());
+}
+
+TEST_F(UndoTimelineTest, EmptyAndUnreadableSnapshotsShowAnEmptyPreviewAndTheScanGoesOn) {
+    storeMarkerSnapshots(1);
+    storeSnapshot({});  // a snapshot of the empty drawing: no action rows
+    storeMarkerSnapshots(1);
+    S.OperatingMode = 4;
+    auto s = script();
+    s.call(open())
+        .key(Qt::Key_Left)
+        .call([] {
+            EXPECT_EQ(S.UndoStep, 2);
+            EXPECT_EQ(timeline()->previewActionCount(), 0);
+            EXPECT_EQ(markersShown(), std::vector<int>{});
+        })
+        .key(Qt::Key_Left)
+        .call(at(1))
+        .key(Qt::Key_Left)
+        .call(at(0))
+        .call([&] { EXPECT_EQ(S.DrawingCodeToLoad, UndoCodeBase + 1); })  // step 0 reads nothing
+        .call([] { S.DrawingsDatabase->exec(QStringLiteral("DROP TABLE \"%1\"").arg(S.DrawingActionsTable)); })
+        .key(Qt::Key_Right)
+        .call([] {
+            EXPECT_EQ(S.UndoStep, 1);
+            EXPECT_EQ(timeline()->previewActionCount(), 0);
+            EXPECT_EQ(markersShown(), std::vector<int>{});
+        })
+        .enter()
+        .run();
+    EXPECT_EQ(answer, 1);
+    EXPECT_FALSE(ended_);
+    EXPECT_TRUE(systemMessages_.empty());
+}
+
+TEST_F(UndoTimelineTest, AReadFailureWhileOpeningIsReportedUnderItsSection) {
+    storeMarkerSnapshots(2);
+    S.DrawingsDatabase->exec(QStringLiteral("DROP TABLE \"%1\"").arg(S.DrawingActionsTable));
+    S.OperatingMode = 4;
+    auto s = script();
+    s.call(open()).call([] { ASSERT_TRUE(timeline()); EXPECT_EQ(S.UndoStep, 2); }).enter().run();
+    EXPECT_EQ(answer, 2);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_TRUE(systemMessages_[0].text.contains("/1100")) << systemMessages_[0].text.toStdString();
+    EXPECT_FALSE(ended_);
+}

@@ -1,0 +1,434 @@
+#include "drawing/Rendering.h"
+#include "frame/State.h"
+#include "platform/PictureSurface.h"
+#include "platform/System.h"
+#include "support/TempRoot.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace velpo;
+
+namespace {
+
+constexpr VbColour Back = colours::White;
+constexpr VbColour Ink = colours::Black;
+constexpr VbColour Zone = colours::Red;
+constexpr VbColour Blue = colours::Blue;
+
+VbColour at(const QImage& image, int x, int y) { return fromArgb32(image.pixel(x, y)); }
+
+// The smallest rectangle holding every pixel of the colour (null when there is none).
+QRect extent(const QImage& image, VbColour colour) {
+    QRect r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (at(image, x, y) == colour) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+int countOf(const QImage& image, VbColour colour, QRect area) {
+    int n = 0;
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) n += at(image, x, y) == colour;
+    return n;
+}
+
+// First row of each run of rows that hold the colour.
+std::vector<int> inkRunTops(const QImage& image, VbColour colour) {
+    std::vector<int> tops;
+    bool inside = false;
+    for (int y = 0; y < image.height(); ++y) {
+        const bool ink = countOf(image, colour, QRect(0, y, image.width(), 1)) > 0;
+        if (ink && !inside) tops.push_back(y);
+        inside = ink;
+    }
+    return tops;
+}
+
+// The drawing canvas: 943 x 667 pixels under the user scale 0..14144 x 0..10000, white.
+struct Canvas {
+    PictureSurface s{943, 667};
+    Canvas() {
+        s.setBackColour(Back);
+        s.setScale(0, 0, 14144, 10000);
+    }
+    const QImage& image() const { return s.persistentImage(); }
+    int col(double x) const { return s.pixelColumn(x); }
+    int row(double y) const { return s.pixelRow(y); }
+    // Replays the whole list as the drawing window does.
+    void replay(const std::vector<DrawingAction>& actions) {
+        redim(S.ActionList, actions.size());
+        for (std::size_t i = 0; i < actions.size(); ++i) S.ActionList[i + 1] = actions[i];
+        S.ActionCount = i32(actions.size());
+        S.ReplayFrom = 1;
+        S.ReplayTo = i16(actions.size());
+        replayActions(s);
+    }
+};
+
+DrawingAction line(int x1, int y1, int x2, int y2, VbColour colour = Ink, int width = 1) {
+    DrawingAction a;
+    a.TipoAzione = KindLine;
+    a.XInizio = x1, a.YInizio = y1, a.XFine = x2, a.YFine = y2;
+    a.ColLinea = colour;
+    a.SpessLinea = width;
+    return a;
+}
+
+DrawingAction rectangle(int x1, int y1, int x2, int y2, int flag) {
+    DrawingAction a = line(x1, y1, x2, y2);
+    a.TipoAzione = KindRectangle;
+    a.ColZona = Zone;
+    a.FlagPienoVuoto = flag;
+    return a;
+}
+
+DrawingAction ellipse(float cx, float cy, float vertical, float horizontal, int flag, ActionKind kind = KindEllipse) {
+    DrawingAction a;
+    a.TipoAzione = kind;
+    a.XCentro = cx, a.YCentro = cy;
+    a.RaggioVert = vertical, a.RaggioOriz = horizontal;
+    a.ColLinea = Ink;
+    a.ColZona = Zone;
+    a.FlagPienoVuoto = flag;
+    a.SpessLinea = 1;
+    return a;
+}
+
+DrawingAction arc(float cx, float cy, float vertical, float horizontal, float from, float to) {
+    DrawingAction a = ellipse(cx, cy, vertical, horizontal, 0, KindArc);
+    a.RadIniz = from, a.RadFine = to;
+    return a;
+}
+
+DrawingAction fill(float x, float y, int flag, VbColour edge = Ink) {
+    DrawingAction a;
+    a.TipoAzione = KindFill;
+    a.XCentro = x, a.YCentro = y;
+    a.ColLinea = edge;
+    a.ColZona = Zone;
+    a.FlagPienoVuoto = flag;
+    return a;
+}
+
+DrawingAction text(int x, int y, const QString& testo, int spacing, int italic = 2) {
+    DrawingAction a;
+    a.TipoAzione = KindText;
+    a.XInizio = x, a.YInizio = y;
+    a.ColLinea = Blue;
+    a.Testo = testo;
+    a.NomeFont = QStringLiteral("Liberation Sans");
+    a.SizeFont = 24;
+    a.Corsivo = italic;
+    a.Grassetto = 2;
+    a.InterlineaTesto = i16(spacing);
+    a.SpessLinea = 1;
+    return a;
+}
+
+DrawingAction picture(int x1, int y1, int x2, int y2, const QString& file) {
+    DrawingAction a = line(x1, y1, x2, y2, Blue);
+    a.TipoAzione = KindImage;
+    a.SpessLinea = 0;
+    a.NomeFileImmagine = file;
+    return a;
+}
+
+// Lines of the text drawn one line height plus the spacing (in pixels) apart.
+void expectLineSteps(const Canvas& c, int lines, int spacingUnits) {
+    const int lineHeight = QFontMetrics(c.s.textFont(), &c.image()).height();
+    const std::vector<int> tops = inkRunTops(c.image(), Blue);
+    ASSERT_EQ(tops.size(), std::size_t(lines));
+    const double step = lineHeight + spacingUnits * 667.0 / 10000.0;
+    for (int k = 1; k < lines; ++k) EXPECT_NEAR(tops[k] - tops[k - 1], step, 1.0) << "line " << k + 1;
+}
+
+class Rendering : public ::testing::Test {
+protected:
+    void SetUp() override { resetProgramState(); }
+    void TearDown() override { resetProgramState(); }
+};
+
+}  // namespace
+
+TEST_F(Rendering, EachKindDrawsAsReplayed) {
+    test::TempDir dir;
+    // A 2 x 2 bitmap, one colour a quadrant, and a plain red JPEG; a file that is no picture.
+    QImage quarters(2, 2, QImage::Format_RGB32);
+    quarters.setPixel(0, 0, toArgb32(colours::Red));
+    quarters.setPixel(1, 0, toArgb32(colours::Green));
+    quarters.setPixel(0, 1, toArgb32(colours::Blue));
+    quarters.setPixel(1, 1, toArgb32(colours::Yellow));
+    const QString bmp = dir.qpath() + "/quarters.bmp", jpg = dir.qpath() + "/red.jpg";
+    ASSERT_TRUE(quarters.save(bmp, "BMP"));
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(toArgb32(colours::Red));
+    ASSERT_TRUE(red.save(jpg, "JPG", 100));
+    const QString broken = dir.qpath() + "/broken.jpg";
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+
+    struct Case {
+        const char* name;
+        std::vector<DrawingAction> actions;
+        std::function<void(const Canvas&)> check;
+    };
+    // The rectangle (3000, 2000) - (9000, 7000) in pixels.
+    const QRect box(QPoint(200, 133), QPoint(600, 467));
+    const QRect inside = box.adjusted(1, 1, -1, -1);
+    const std::vector<Case> cases{
+        {"empty rectangle, corners bottom-right first",
+         {rectangle(9000, 7000, 3000, 2000, 1)},
+         [&](const Canvas& c) {
+             EXPECT_EQ(extent(c.image(), Ink), box);
+             EXPECT_EQ(countOf(c.image(), Back, inside), inside.width() * inside.height());
+         }},
+        {"filled rectangle, corners bottom-left first",
+         {rectangle(3000, 7000, 9000, 2000, 2)},
+         [&](const Canvas& c) {
+             EXPECT_EQ(extent(c.image(), Ink), box);
+             EXPECT_EQ(countOf(c.image(), Zone, inside), inside.width() * inside.height());
+             EXPECT_EQ(extent(c.image(), Zone), inside);
+         }},
+        {"filled ellipse of radii 2000 across and 3000 down",
+         {ellipse(7072, 5000, 3000, 2000, 2)},
+         [&](const Canvas& c) {
+             const QRect e = extent(c.image(), Ink);
+             EXPECT_NEAR((e.width() - 1) * 14144.0 / 943, 4000, 25);
+             EXPECT_NEAR((e.height() - 1) * 10000.0 / 667, 6000, 25);
+             EXPECT_NEAR(e.left() + e.right(), 2 * 472, 1);
+             EXPECT_NEAR(e.top() + e.bottom(), 2 * 334, 1);
+             EXPECT_EQ(at(c.image(), 472, 334), Zone);
+         }},
+        {"default arc 0 to 2 radians, counter-clockwise from the right",
+         {arc(7072, 5000, 3000, 3000, 0, 2)},
+         [&](const Canvas& c) {
+             // From (672, 334) at angle 0 up over the top (472, 134) to (389, 152) at angle 2.
+             const QRect e = extent(c.image(), Ink);
+             EXPECT_NEAR(e.left(), 389, 2);
+             EXPECT_NEAR(e.right(), 672, 2);
+             EXPECT_NEAR(e.top(), 134, 2);
+             EXPECT_NEAR(e.bottom(), 334, 2);
+         }},
+        {"flat ellipse and flat arc: a line and nothing, and the drawing goes on",
+         {ellipse(7072, 5000, 2000, 0, 1), arc(3000, 3000, 0, 0, 0, 2), line(100, 9000, 1000, 9000, Blue)},
+         [&](const Canvas& c) {
+             const QRect e = extent(c.image(), Ink);
+             EXPECT_EQ(e.left(), 472);
+             EXPECT_EQ(e.width(), 1);
+             EXPECT_NEAR(e.height(), 267, 2);
+             EXPECT_FALSE(extent(c.image(), Blue).isNull());
+         }},
+        {"fill inside a closed rectangle, then a line over it",
+         {rectangle(3000, 2000, 9000, 7000, 1), fill(6000, 4500, 2), line(0, 4500, 14144, 4500)},
+         [&](const Canvas& c) {
+             const int lineRow = c.row(4500);
+             EXPECT_EQ(countOf(c.image(), Zone, inside), inside.width() * (inside.height() - 1));
+             EXPECT_EQ(at(c.image(), 400, lineRow), Ink);
+             EXPECT_EQ(at(c.image(), 100, 100), Back);
+         }},
+        {"fill after a line across the canvas colours the side it starts on",
+         {line(0, 5000, 14144, 5000), fill(100, 100, 2)},
+         [&](const Canvas& c) {
+             const int lineRow = c.row(5000);
+             EXPECT_EQ(extent(c.image(), Zone), QRect(0, 0, 943, lineRow));
+             EXPECT_EQ(countOf(c.image(), Zone, c.image().rect()), 943 * lineRow);
+             EXPECT_EQ(at(c.image(), 5, lineRow + 1), Back);
+         }},
+        {"fill marker leaves the region around it unchanged",
+         {rectangle(3000, 2000, 9000, 7000, 1), fill(6000, 4500, 1, Blue)},
+         [&](const Canvas& c) {
+             const QRect disc(QPoint(400 - 5, 300 - 5), QPoint(400 + 5, 300 + 5));
+             EXPECT_EQ(at(c.image(), 400, 300), Zone);
+             EXPECT_TRUE(disc.contains(extent(c.image(), Zone)));
+             EXPECT_TRUE(disc.contains(extent(c.image(), Blue)));
+             EXPECT_FALSE(extent(c.image(), Blue).isNull());
+             EXPECT_EQ(extent(c.image(), Ink), box);
+             EXPECT_EQ(countOf(c.image(), Back, inside), inside.width() * inside.height() - 121 +
+                                                              countOf(c.image(), Back, disc));
+         }},
+        {"three lines of text with their spacing",
+         {text(1000, 1000, "Hi\rHi\rHi", 300)},
+         [&](const Canvas& c) { expectLineSteps(c, 3, 300); }},
+        {"a text's trailing blank piece is no line",
+         {text(1000, 1000, "Hi\rHi\r   ", 300)},
+         [&](const Canvas& c) { expectLineSteps(c, 2, 300); }},
+        {"italic 0 keeps the italic of the text before, 2 turns it off",
+         {text(1000, 1000, "IIIII", 0, 1), text(1000, 5000, "IIIII", 0, 0), text(1000, 8000, "IIIII", 0, 2)},
+         [&](const Canvas& c) {
+             const QRect first(0, c.row(1000), 943, 60);
+             const QImage italic = c.image().copy(first);
+             ASSERT_GT(countOf(italic, Blue, italic.rect()), 0);
+             EXPECT_EQ(c.image().copy(first.translated(0, c.row(5000) - c.row(1000))), italic);
+             EXPECT_NE(c.image().copy(first.translated(0, c.row(8000) - c.row(1000))), italic);
+         }},
+        {"pictures stretched over their boxes",
+         {picture(1000, 1000, 4000, 3000, bmp), picture(8000, 1000, 12000, 3000, jpg)},
+         [&](const Canvas& c) {
+             // Box 1: columns 67..266, rows 67..199.
+             EXPECT_EQ(at(c.image(), 67 + 50, 67 + 33), colours::Red);
+             EXPECT_EQ(at(c.image(), 67 + 150, 67 + 33), colours::Green);
+             EXPECT_EQ(at(c.image(), 67 + 50, 67 + 100), colours::Blue);
+             EXPECT_EQ(at(c.image(), 266, 199), colours::Yellow);
+             EXPECT_EQ(at(c.image(), 267, 199), Back);
+             EXPECT_EQ(at(c.image(), 266, 200), Back);
+             EXPECT_EQ(at(c.image(), 66, 67), Back);
+             const QColor middle = toQColor(at(c.image(), c.col(10000), c.row(2000)));
+             EXPECT_GT(middle.red(), 240);
+             EXPECT_LT(middle.green() + middle.blue(), 20);
+         }},
+        {"missing and unreadable pictures drawn as frames, later actions still drawn",
+         {picture(2000, 2000, 6000, 5000, dir.qpath() + "/missing.bmp"), picture(8000, 2000, 12000, 5000, broken),
+          line(0, 8000, 14144, 8000)},
+         [&](const Canvas& c) {
+             EXPECT_EQ(extent(c.image(), Blue), QRect(QPoint(c.col(2000), c.row(2000)), QPoint(c.col(12000), c.row(5000))));
+             EXPECT_EQ(at(c.image(), c.col(4000), c.row(3500)), Back);
+             EXPECT_EQ(at(c.image(), c.col(6000), c.row(3500)), Blue);
+             EXPECT_EQ(at(c.image(), c.col(8000), c.row(3500)), Blue);
+             EXPECT_EQ(at(c.image(), 10, c.row(8000)), Ink);
+             EXPECT_EQ(c.s.fillStyle(), FillStyle::Transparent);
+         }},
+    };
+
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        c.replay(k.actions);
+        EXPECT_FALSE(c.s.persistent());
+        k.check(c);
+    }
+}
+
+TEST_F(Rendering, ReplayDrawsItsRangeAndAlwaysDropsTheTemporaryLayer) {
+    Canvas c;
+    redim(S.ActionList, 3);
+    S.ActionList[1] = line(0, 1000, 14144, 1000);
+    S.ActionList[2] = line(0, 5000, 14144, 5000);
+    S.ActionList[3] = line(0, 9000, 14144, 9000);
+    S.ActionCount = 3;
+    const auto drawn = [&] {
+        std::vector<int> rows;
+        for (int y : {1000, 5000, 9000}) rows.push_back(at(c.image(), 10, c.row(y)) == Ink);
+        return rows;
+    };
+
+    c.s.line(0, 0, 14144, 10000, Blue);  // a preview on the temporary layer
+    ASSERT_TRUE(c.s.hasTemporary());
+    S.ReplayFrom = 3, S.ReplayTo = 2;
+    replayActions(c.s);
+    EXPECT_EQ(drawn(), (std::vector<int>{0, 0, 0}));
+    EXPECT_FALSE(c.s.hasTemporary());
+    EXPECT_FALSE(c.s.persistent());
+
+    S.ReplayFrom = 2, S.ReplayTo = 3;
+    replayActions(c.s);
+    EXPECT_EQ(drawn(), (std::vector<int>{0, 1, 1}));
+}
+
+TEST_F(Rendering, RepaintOnANewBackgroundEvaluatesEveryFillAgain) {
+    Canvas c;
+    redim(S.ActionList, 2);
+    S.ActionList[1] = rectangle(3000, 2000, 9000, 7000, 1);
+    S.ActionList[2] = fill(6000, 4500, 2);
+    S.ActionCount = 2;
+    S.BackgroundColour = colours::Yellow;
+    // Stale drawing that is not in the list: a line splitting the rectangle, and a preview.
+    c.s.setPersistent(true);
+    c.s.line(6000, 0, 6000, 10000);
+    c.s.setPersistent(false);
+    c.s.line(0, 0, 14144, 10000, Blue);
+
+    repaintWorkingDrawing(c.s);
+    const QRect inside(QPoint(201, 134), QPoint(599, 466));
+    EXPECT_EQ(countOf(c.image(), Zone, inside), inside.width() * inside.height());
+    EXPECT_EQ(at(c.image(), 100, 100), colours::Yellow);
+    EXPECT_EQ(at(c.image(), 800, 600), colours::Yellow);
+    EXPECT_EQ(c.s.backColour(), colours::Yellow);
+    EXPECT_FALSE(c.s.hasTemporary());
+    EXPECT_FALSE(c.s.persistent());
+}
+
+TEST_F(Rendering, CommitStampsTheElementWithTheCurrentSettingsAndDrawsIt) {
+    S.LineColour = Blue;
+    S.ZoneColour = colours::Green;
+    S.LineWidth = 4;
+
+    {
+        SCOPED_TRACE("rectangle takes the shape fill flag");
+        Canvas c;
+        DrawingAction e = rectangle(3000, 2000, 9000, 7000, 1);
+        commitNewElementDrawing(c.s, e, 2);
+        EXPECT_EQ(e.ColLinea, Blue);
+        EXPECT_EQ(e.ColZona, colours::Green);
+        EXPECT_EQ(e.FlagPienoVuoto, 2);
+        EXPECT_EQ(e.SpessLinea, 4);
+        EXPECT_EQ(at(c.image(), 400, 300), colours::Green);
+        EXPECT_EQ(at(c.image(), 200, 300), Blue);
+        EXPECT_EQ(countOf(c.image(), Blue, QRect(190, 290, 21, 1)), 4);  // 4 pixels wide
+        EXPECT_FALSE(c.s.persistent());
+        EXPECT_EQ(S.ErrorSection, 1490);
+    }
+    {
+        SCOPED_TRACE("a line's flag is 0; the preview stays until the caller repaints");
+        Canvas c;
+        c.s.line(0, 0, 100, 100, Zone);  // preview
+        DrawingAction e = line(0, 5000, 14144, 5000);
+        e.FlagPienoVuoto = 2;
+        commitNewElementDrawing(c.s, e, 2);
+        EXPECT_EQ(e.FlagPienoVuoto, 0);
+        EXPECT_EQ(e.ColZona, colours::Green);
+        EXPECT_EQ(at(c.image(), 10, c.row(5000)), Blue);
+        EXPECT_TRUE(c.s.hasTemporary());
+    }
+    {
+        SCOPED_TRACE("a fill always floods");
+        Canvas c;
+        DrawingAction e = fill(100, 100, 1);
+        commitNewElementDrawing(c.s, e, 1);
+        EXPECT_EQ(e.FlagPienoVuoto, 2);
+        EXPECT_EQ(e.ColLinea, Blue);
+        EXPECT_EQ(countOf(c.image(), colours::Green, c.image().rect()), 943 * 667);
+        EXPECT_EQ(c.s.fillStyle(), FillStyle::Transparent);
+    }
+    {
+        SCOPED_TRACE("a text keeps its look and writes the text writer's lines");
+        Canvas c;
+        DrawingAction e = text(1000, 1000, "ignored", 0);
+        const DrawingAction before = e;
+        redim(S.TextLines, 3);
+        S.TextLines[1] = QString("Hi") + QChar(13);
+        S.TextLines[2] = QString("Hi") + QChar(13);
+        S.TextLines[3] = "Hi";
+        S.TextLineCount = 3;
+        S.TextLineSpacing = 450;
+        commitNewElementDrawing(c.s, e, 2);
+        EXPECT_EQ(e, before);
+        expectLineSteps(c, 3, 450);
+    }
+}
+
+TEST_F(Rendering, CommitReportsAFailureAndEndsWithPersistentDrawingOff) {
+    std::vector<QString> shown;
+    setSystemMessageHook([&](const SystemMessage& m) { shown.push_back(m.text); });
+    Canvas c;
+    DrawingAction e = text(1000, 1000, "", 0);
+    e.SizeFont = 100000;  // not a font size
+    S.TextLines = {QString(), QStringLiteral("Hi")};
+    S.TextLineCount = 1;
+    commitNewElementDrawing(c.s, e, 2);
+    setSystemMessageHook(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith("ERRORE 380/1400")) << shown[0].toStdString();
+    EXPECT_FALSE(c.s.persistent());
+    EXPECT_EQ(S.ErrorSection, 1400);
+    EXPECT_TRUE(extent(c.image(), Blue).isNull());
+}
