@@ -106,7 +106,7 @@ QString folderTitle(bool withProgramma) {
 }
 }  // namespace
 
-AmbienteDisegno* AmbienteDisegno::instance() { return g_instance.data(); }
+AmbienteDisegno* AmbienteDisegno::instance() { return g_instance && !g_instance->isUnloaded() ? g_instance.data() : nullptr; }
 
 AmbienteDisegno::AmbienteDisegno() : ScanningWindow(101, 133) {
     g_instance = this;
@@ -908,6 +908,8 @@ void AmbienteDisegno::cancelOrUndo() {
 
 void AmbienteDisegno::RunDirectionScanCommand() {
     if (S.OperatingMode == 4) return;
+    // While the steps repeat the command scan rests: only one thing moves at a time.
+    StopScanning();
     f_.DirectionStepping = 1;
     if (!toolDialogs().chooseDirection) throw VbError(err::FileNotFound, QStringLiteral("Scelta della direzione non disponibile"));
     parkPointer();

@@ -527,3 +527,144 @@ TEST_F(EnvironmentTest, AFailedCommandEndsTheEditAndTheScanGoesOn) {
     EXPECT_EQ(env()->scanState().ScanRunning, 1);
     EXPECT_EQ(S.UndoCode, 1000000);
 }
+
+// ---- Direction-scanning edits
+
+TEST_F(EnvironmentTest, EditCommandsAcceptWhatFitsTheWorkInProgress) {
+    // Columns: nothing, line, arc, rectangle, ellipse, selection rectangle, active object.
+    struct Case {
+        int index;
+        bool accepted[7];
+    };
+    const Case cases[] = {
+        {105, {false, true, false, false, false, false, false}}, {106, {false, true, false, false, false, false, false}},
+        {107, {false, false, true, false, false, false, false}}, {108, {false, false, true, false, false, false, false}},
+        {109, {false, false, true, false, false, false, false}}, {110, {false, false, true, false, true, false, false}},
+        {111, {false, false, true, true, true, true, true}},     {112, {false, false, true, true, true, true, true}},
+        {113, {false, true, true, true, true, true, true}},
+    };
+    open(4);
+    oneAction();
+    const int elementOf[7] = {0, 101, 102, 103, 104, 120, 0};
+    for (const Case& c : cases) {
+        for (int state = 0; state < 7; ++state) {
+            S.ElementButton = i16(elementOf[state]);
+            S.ModifyButton = 0;
+            S.ObjectMode = state == 6 ? 1 : 0;
+            const int beeps = beepCount();
+            env()->TastoDisegno_Click(c.index);
+            const bool accepted = beepCount() == beeps;
+            EXPECT_EQ(accepted, c.accepted[state]) << c.index << " with state " << state;
+            EXPECT_EQ(S.ModifyButton, accepted ? c.index : 0);
+            if (accepted) {
+                EXPECT_EQ(env()->frame(c.index)->colour(), colours::Red);
+            }
+            env()->frame(c.index)->hide();
+        }
+    }
+}
+
+TEST_F(EnvironmentTest, ModeOneRepeatsTheStepEachPeriodUntilSelectThenChiudiEnds) {
+    open(1);
+    nextDirection = 2;  // right
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(106);
+    ASSERT_EQ(S.ModifyButton, 106);
+    EXPECT_EQ(chooserOpened, 1);
+    EXPECT_EQ(env()->scanState().ScanRunning, 0);
+    auto x = [] { return env()->fields().NewElement.XFine; };
+    auto s = script();
+    s.advance(999).call([&] { EXPECT_EQ(x(), 8572); })
+        .advance(1)
+        .call([&] { EXPECT_EQ(x(), 8622); })
+        .advance(3000)
+        .call([&] { EXPECT_EQ(x(), 8772); })
+        .call([this] { nextDirection = 4; })  // the chooser answers down next time
+        .enter()                                 // select: pause and ask again
+        .advance(1000)
+        .call([&] {
+            EXPECT_EQ(chooserOpened, 2);
+            EXPECT_EQ(x(), 8772);
+            EXPECT_EQ(env()->fields().NewElement.YFine, 6550);
+        })
+        .call([this] { nextDirection = 5; })
+        .enter()  // select again: Chiudi ends the edit and the scan goes on
+        .call([&] {
+            EXPECT_EQ(S.ModifyButton, 0);
+            EXPECT_EQ(S.ElementButton, 101);
+            EXPECT_EQ(env()->scanState().ScanRunning, 1);
+            EXPECT_EQ(clock_.pendingTimers(), 1u);  // only the scan's own
+        })
+        .advance(5000)
+        .call([&] { EXPECT_EQ(env()->fields().NewElement.YFine, 6550); })
+        .run();
+}
+
+TEST_F(EnvironmentTest, ModeThreeStepsOncePerScanSwitchAndEnterOnTheCommandAsksAgain) {
+    open(3);
+    nextDirection = 1;  // left
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(105);
+    // In mode 3 the edit command is the highlighted, default button.
+    env()->scanState().ScanPosition = 105;
+    env()->HighlightCurrentButton();
+    env()->frame(105)->setColour(colours::Red);
+    auto s = script();
+    s.space().space().advance(5000).call([] { EXPECT_EQ(env()->fields().NewElement.XInizio, 5472); });
+    s.call([this] { nextDirection = 5; }).enter().call([this] {
+        EXPECT_EQ(chooserOpened, 2);
+        EXPECT_EQ(S.ModifyButton, 0);
+        EXPECT_EQ(env()->frame(105)->colour(), colours::Green);
+    });
+    s.run();
+}
+
+TEST_F(EnvironmentTest, ModeFourArrowsStepDirectlyAndEnterEndsTheEdit) {
+    open(4);
+    env()->TastoDisegno_Click(104);
+    // Make the command the highlighted default button, as choosing it with Enter does.
+    env()->scanState().ScanPosition = 110;
+    env()->HighlightCurrentButton();
+    env()->TastoDisegno_Click(110);
+    EXPECT_EQ(chooserOpened, 0);
+    auto s = script();
+    s.key(Qt::Key_Right).key(Qt::Key_Up).key(Qt::Key_Up).call([] {
+        EXPECT_FLOAT_EQ(env()->fields().NewElement.RaggioOriz, 2050);
+        EXPECT_FLOAT_EQ(env()->fields().NewElement.RaggioVert, 2100);
+    });
+    s.enter().call([] { EXPECT_EQ(S.ModifyButton, 0); });
+    s.key(Qt::Key_Right).call([] {
+        EXPECT_FLOAT_EQ(env()->fields().NewElement.RaggioOriz, 2050);  // now the arrows scan again
+        EXPECT_EQ(env()->scanState().ScanPosition, 111);
+    });
+    s.run();
+}
+
+TEST_F(EnvironmentTest, ARefusedObjectStepLeavesTheWholeObjectAsItWas) {
+    open(4);
+    oneAction();
+    // The first line may move right; the box recomputed for the second one then has its middle
+    // within one step of the edge, so the key is refused half-way through the object.
+    auto line = [](int x1, int x2) {
+        DrawingAction a;
+        a.TipoAzione = KindLine;
+        a.XInizio = x1, a.YInizio = 100, a.XFine = x2, a.YFine = 200;
+        return a;
+    };
+    S.ObjectMode = 1;
+    S.ActiveObjectActionCount = 2;
+    redim(S.ActiveObjectActions, 2);
+    S.ActiveObjectActions[1] = line(14060, 14070);
+    S.ActiveObjectActions[2] = line(14090, 14100);
+    const auto before = S.ActiveObjectActions;
+    env()->TastoDisegno_Click(113);
+    const int beeps = beepCount();
+    script().key(Qt::Key_Right).run();
+    EXPECT_EQ(beepCount(), beeps + 1);
+    EXPECT_EQ(S.ActiveObjectActions, before);
+    EXPECT_EQ(env()->fields().RefusedKeyCode, 39);
+    script().key(Qt::Key_Left).run();
+    EXPECT_EQ(S.ActiveObjectActions[1].XInizio, 14010);
+    EXPECT_EQ(S.ActiveObjectActions[2].XInizio, 14040);
+    EXPECT_EQ(env()->fields().RefusedKeyCode, 0);
+}
