@@ -135,10 +135,14 @@ void writeActions(Database& db, const QString& table, const QString& ownerColumn
                         QLatin1Char(')');
 
     Transaction tx(db);
+    PreparedStatement insert(db, sql, int(names.size()));
+    QVariantList values;
+    values.reserve(names.size());
     for (std::int32_t i = 1; i <= count; ++i) {
-        QVariantList values{code, int(std::int16_t(i))};
+        values.clear();
+        values << code << int(std::int16_t(i));
         appendValues(values, list[std::size_t(i)]);
-        db.exec(sql, values);
+        insert.execute(values);
     }
     tx.commit();
 }

@@ -371,15 +371,6 @@ void AmbienteDisegno::applyEditStepTo(DrawingAction& work, bool objectRule) {
     storeWorkRecord(record, work);
 }
 
-void AmbienteDisegno::saveObjectBoundsForEdit() {
-    S.BoundsIncludeArcAxes = 1;
-    ComputeActiveObjectBounds();
-    S.SavedBoundsMinX = S.ObjectMinX;
-    S.SavedBoundsMinY = S.ObjectMinY;
-    S.SavedBoundsMaxX = S.ObjectMaxX;
-    S.SavedBoundsMaxY = S.ObjectMaxY;
-}
-
 // ---- Keys
 
 int AmbienteDisegno::arrowOf(int direction) {
@@ -597,8 +588,7 @@ void AmbienteDisegno::TastoDisegno_Click(int index) {
     bool ok = true;
     if (S.ModifyButton > 0 && index == S.ModifyButton) {
         ok = trap.run([&] {
-            if (S.ObjectMode == 1 && (S.ModifyButton == 111 || S.ModifyButton == 112 || S.ModifyButton == 113))
-                saveObjectBoundsForEdit();
+            endObjectEdit();
             if (S.OperatingMode == 3 && f_.DirectionStepping == 1) {
                 if (!toolDialogs().chooseDirection) throw VbError(err::FileNotFound, QStringLiteral("Scelta della direzione non disponibile"));
                 parkPointer();
@@ -956,8 +946,15 @@ void AmbienteDisegno::askDirectionAgain() {
     startDirectionRepeat();
 }
 
+void AmbienteDisegno::endObjectEdit() {
+    // Every end of an object edit takes the object's box as it now is for the next resize.
+    if (S.ObjectMode == 1 && (S.ModifyButton == 111 || S.ModifyButton == 112 || S.ModifyButton == 113))
+        SaveActiveObjectBounds(&f_.Selection);
+}
+
 void AmbienteDisegno::endDirectionCommand() {
     stopDirectionRepeat();
+    endObjectEdit();
     if (S.ModifyButton > 0) {
         if (auto* fr = frames_.at(S.ModifyButton)) fr->setColour(colours::Green);
         S.ModifyButton = 0;

@@ -94,14 +94,13 @@ private:
     void directionRepeatDue();
     void askDirectionAgain();
     void endDirectionCommand();
+    void endObjectEdit();
     static int arrowOf(int direction);
 
     // One edit step on the element in progress and the active object (key handler, 5-7).
     void applyEditKey(int keyCode);
     void applyEditStepTo(DrawingAction& work, bool objectRule);
     static void copyEditFields(const DrawingAction& from, DrawingAction& to);
-    // The object's box, as the resizes take it for their anchor.
-    void saveObjectBoundsForEdit();
 
     EnvironmentFields f_;
     PictureSurface* canvas_ = nullptr;

@@ -145,6 +145,18 @@ bool actionInsideRectangle(const DrawingAction& a, int left, int top, int right,
     }
 }
 
+void SaveActiveObjectBounds(ObjectSelection* selection) {
+    S.BoundsIncludeArcAxes = 1;
+    ComputeActiveObjectBounds();
+    S.SavedBoundsMinX = S.ObjectMinX;
+    S.SavedBoundsMinY = S.ObjectMinY;
+    S.SavedBoundsMaxX = S.ObjectMaxX;
+    S.SavedBoundsMaxY = S.ObjectMaxY;
+    if (!selection) return;
+    selection->ObjectStepX = checked::roundTo32((double(S.SavedBoundsMaxX) - S.SavedBoundsMinX) / 10.0);
+    selection->ObjectStepY = checked::roundTo32((double(S.SavedBoundsMaxY) - S.SavedBoundsMinY) / 10.0);
+}
+
 void ComputeActiveObjectBounds() {
     S.ObjectMinX = CanvasWidth;
     S.ObjectMinY = CanvasHeight;
@@ -197,14 +209,7 @@ bool SelectByRectangle(ObjectSelection& selection, int left, int top, int right,
     }
 
     const bool taken = trap.run([&] {
-        S.BoundsIncludeArcAxes = 1;
-        ComputeActiveObjectBounds();
-        S.SavedBoundsMinX = S.ObjectMinX;
-        S.SavedBoundsMinY = S.ObjectMinY;
-        S.SavedBoundsMaxX = S.ObjectMaxX;
-        S.SavedBoundsMaxY = S.ObjectMaxY;
-        selection.ObjectStepX = checked::roundTo32((double(S.SavedBoundsMaxX) - S.SavedBoundsMinX) / 10.0);
-        selection.ObjectStepY = checked::roundTo32((double(S.SavedBoundsMaxY) - S.SavedBoundsMinY) / 10.0);
+        SaveActiveObjectBounds(&selection);
         S.ObjectMode = 1;
     });
     if (!taken) return false;

@@ -46,6 +46,11 @@ bool actionInsideRectangle(const DrawingAction& a, int left, int top, int right,
 // 16-bit: a value outside that range raises the overflow error (6). Traps no errors.
 void ComputeActiveObjectBounds();
 
+// Recomputes the bounds with arcs counted whole (BoundsIncludeArcAxes = 1) and keeps them as
+// the saved box, the anchor of the object resizes; with a selection, its object steps become a
+// tenth of that box.
+void SaveActiveObjectBounds(ObjectSelection* selection = nullptr);
+
 // Takes into ActiveObjectActions a copy of every action of ActionList inside the rectangle
 // (fills copied as markers, FlagPienoVuoto 1) and their numbers into `selection`. When anything
 // was taken: bounds computed (BoundsIncludeArcAxes 1), saved box and object steps set,

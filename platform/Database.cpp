@@ -59,12 +59,13 @@ public:
             if (*p != ';' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
                 raise(err::DatabaseError, QStringLiteral("Una sola istruzione SQL alla volta."));
         }
-        const int expected = sqlite3_bind_parameter_count(stmt_);
-        if (expected != params.size())
-            raise(err::DatabaseError, QStringLiteral("Parametri dell'istruzione: attesi %1, dati %2.")
-                                          .arg(expected)
-                                          .arg(params.size()));
-        for (int i = 0; i < params.size(); ++i) bind(i + 1, params[i]);
+        bindAll(params);
+    }
+    // Makes the statement ready to run again with new values.
+    void rebind(const QVariantList& params) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        bindAll(params);
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -95,6 +96,14 @@ public:
     }
 
 private:
+    void bindAll(const QVariantList& params) {
+        const int expected = sqlite3_bind_parameter_count(stmt_);
+        if (expected != params.size())
+            raise(err::DatabaseError, QStringLiteral("Parametri dell'istruzione: attesi %1, dati %2.")
+                                          .arg(expected)
+                                          .arg(params.size()));
+        for (int i = 0; i < params.size(); ++i) bind(i + 1, params[i]);
+    }
     void bind(int i, const QVariant& v) {
         int rc = SQLITE_OK;
         if (!v.isValid() || v.isNull()) {
@@ -245,6 +254,24 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
         throw;
     }
     return db;
+}
+
+struct PreparedStatement::Impl {
+    Impl(sqlite3* db, const QString& sql, int parameterCount) : statement(db, sql, QVariantList(parameterCount)) {}
+    Statement statement;
+};
+
+PreparedStatement::PreparedStatement(Database& db, const QString& sql, int parameterCount) {
+    if (!db.isOpen()) raise(dberr::ObjectClosed, QStringLiteral("Il database è chiuso."));
+    d = std::make_unique<Impl>(db.handle(), sql, parameterCount);
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+void PreparedStatement::execute(const QVariantList& params) {
+    d->statement.rebind(params);
+    while (d->statement.step()) {
+    }
 }
 
 void Database::exec(const QString& sql, const QVariantList& params) {

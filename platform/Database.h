@@ -90,6 +90,22 @@ private:
     QString path_;
 };
 
+// A statement prepared once and run many times with new values (the rows of one list).
+class PreparedStatement {
+public:
+    // parameterCount must be the statement's number of ? marks.
+    PreparedStatement(Database& db, const QString& sql, int parameterCount);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+    // Binds the values and runs the statement to its end.
+    void execute(const QVariantList& params);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
 // One unit of work: everything written between construction and commit() is stored
 // together or not at all. Without commit() the destructor undoes it. Transactions nest
 // (each one is a savepoint).

@@ -668,3 +668,23 @@ TEST_F(EnvironmentTest, ARefusedObjectStepLeavesTheWholeObjectAsItWas) {
     EXPECT_EQ(S.ActiveObjectActions[2].XInizio, 14040);
     EXPECT_EQ(env()->fields().RefusedKeyCode, 0);
 }
+
+TEST_F(EnvironmentTest, ChiudiAfterAnObjectResizeTakesTheNewBoxForTheNextOne) {
+    open(1);
+    DrawingAction line;
+    line.TipoAzione = KindLine;
+    line.XInizio = 1000, line.YInizio = 1000, line.XFine = 2000, line.YFine = 2000;
+    redim(S.ActionList, 1);
+    S.ActionList[1] = line;
+    S.ActionCount = 1;
+    ASSERT_TRUE(SelectByRectangle(env()->fields().Selection, 0, 0, 3000, 3000));
+    EXPECT_EQ(S.SavedBoundsMinX, 1000);
+    nextDirection = 2;
+    env()->TastoDisegno_Click(111);  // shrink from the left, one step per period
+    auto s = script();
+    s.advance(2000).call([this] { nextDirection = 5; }).enter().run();
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_GT(S.ActiveObjectActions[1].XInizio, 1000);
+    EXPECT_EQ(S.SavedBoundsMinX, S.ActiveObjectActions[1].XInizio);
+    EXPECT_EQ(env()->fields().Selection.ObjectStepX, (2000 - S.SavedBoundsMinX + 5) / 10);
+}

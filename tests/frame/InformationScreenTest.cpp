@@ -11,14 +11,9 @@
 #include <QTextDocument>
 
 using namespace velpo;
+using velpo::test::findForm;
 
 namespace {
-template <class T>
-T* findForm() {
-    for (Form* f : Form::loadedForms())
-        if (auto* t = qobject_cast<T*>(f); t && !t->isUnloaded()) return t;
-    return nullptr;
-}
 VisualizzaInformazioni* screen() { return findForm<VisualizzaInformazioni>(); }
 // Information screens that still exist, loaded or not.
 int informationScreensAlive() {

@@ -11,14 +11,9 @@
 #include <QGuiApplication>
 
 using namespace velpo;
+using velpo::test::findForm;
 
 namespace {
-template <class T>
-T* findForm() {
-    for (Form* f : Form::loadedForms())
-        if (auto* t = qobject_cast<T*>(f); t && !t->isUnloaded()) return t;
-    return nullptr;
-}
 ConfigurazioniGenerali* screen() { return findForm<ConfigurazioniGenerali>(); }
 QuadroMessaggi* box() { return qobject_cast<QuadroMessaggi*>(Form::topForm()); }
 

@@ -14,15 +14,7 @@
 #include <QSettings>
 
 using namespace velpo;
-
-namespace {
-template <class T>
-T* findForm() {
-    for (Form* f : Form::loadedForms())
-        if (auto* t = qobject_cast<T*>(f); t && !t->isUnloaded()) return t;
-    return nullptr;
-}
-}  // namespace
+using velpo::test::findForm;
 
 class StartupTest : public velpo::test::AppFixture {
 protected:
@@ -108,7 +100,9 @@ TEST_F(StartupTest, FailureExitsCarryTheirCodeAndSection) {
         ended_ = false;
         const QString caseRoot = root() + QString("/case%1").arg(++n);
         qputenv("VELPO_ROOT", caseRoot.toUtf8());
-        if (n > 1) ASSERT_TRUE(installVelpo(caseRoot));
+        if (n > 1) {
+            ASSERT_TRUE(installVelpo(caseRoot));
+        }
         c.damage(caseRoot);
         script().call([] { Main(); }).run();
         EXPECT_TRUE(ended_);

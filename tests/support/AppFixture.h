@@ -3,6 +3,7 @@
 // the test clock, a 1024 x 768 screen at 96 dpi, and the system message box and the end of the
 // program recorded instead of acted on.
 #include "platform/Clock.h"
+#include "platform/Form.h"
 #include "platform/System.h"
 #include "support/Script.h"
 #include "support/TempRoot.h"
@@ -13,6 +14,14 @@
 #include <vector>
 
 namespace velpo::test {
+
+// The loaded form of a kind, or nullptr.
+template <class T>
+T* findForm() {
+    for (Form* f : Form::loadedForms())
+        if (auto* t = qobject_cast<T*>(f); t && !t->isUnloaded()) return t;
+    return nullptr;
+}
 
 class AppFixture : public ::testing::Test {
 protected:
