@@ -1,5 +1,6 @@
 #include "dialogs/QuadroSceltaDirezione.h"
 
+#include "drawing/AmbienteDisegno.h"
 #include "frame/State.h"
 #include "frame/ToolCaption.h"
 
@@ -27,13 +28,6 @@ constexpr DirectionButton Buttons[] = {
 
 constexpr double ButtonTop = 75, ButtonWidth = 705, ButtonHeight = 660, FrameMargin = 45;
 
-// The drawing environment's pointer picture, which every scanning dialog shown over it takes.
-QCursor environmentPointer() {
-    const QPixmap p = renderPicture(QStringLiteral(":/pictures/pointer.svg"), QSize(32, 32));
-    if (p.isNull()) return QCursor(Qt::ArrowCursor);
-    return QCursor(p, 5, 3);  // the arrow's tip
-}
-
 }  // namespace
 
 QuadroSceltaDirezione::QuadroSceltaDirezione() : ScanningWindow(First, Last) {
@@ -60,7 +54,7 @@ int QuadroSceltaDirezione::valueMark() {
 }
 
 void QuadroSceltaDirezione::AttivaQuadroSceltaDirezione() {
-    setCursor(environmentPointer());
+    setCursor(AmbienteDisegno::pointer());
     for (int i = First; i <= Last; ++i) {
         frames_.at(i)->hide();
         frames_.at(i)->setColour(colours::Green);

@@ -3,6 +3,7 @@
 #include "archive/ActionStore.h"
 #include "drawing/Rendering.h"
 #include "frame/ErrorReporting.h"
+#include "drawing/AmbienteDisegno.h"
 #include "frame/State.h"
 #include "platform/Error.h"
 #include "platform/PictureSurface.h"
@@ -29,13 +30,6 @@ constexpr double TimelineLeft = 480, TimelineTop = 10485, TimelineBoxWidth = 144
 // Step k's number is centred this far right of the time line's left edge plus k steps.
 constexpr int TimelineTextOffset = 60;
 constexpr int TimelineMargin = 300;
-
-// The drawing environment's pointer picture, which the dialogs shown over it take.
-QCursor environmentPointer() {
-    const QPixmap p = renderPicture(QStringLiteral(":/pictures/pointer.svg"), QSize(32, 32));
-    if (p.isNull()) return QCursor(Qt::ArrowCursor);
-    return QCursor(p, 5, 3);  // the arrow's tip
-}
 
 // Persistent drawing on for the life of the guard, off afterwards whatever happens.
 struct PersistentDrawing {
@@ -101,7 +95,7 @@ void QuadroUndo::AttivaQuadroUndo() {
     ErrorTrap trap(1100);
     const std::int64_t n = std::int64_t(S.UndoCode) - UndoCodeBase;
     const bool done = trap.run([&] {
-        const QCursor pointer = environmentPointer();
+        const QCursor pointer = AmbienteDisegno::pointer();
         setCursor(pointer);
         slider_->setCursor(pointer);
     }) && trap.run([&] {

@@ -205,6 +205,12 @@ QString AmbienteDisegno::description(int index) const {
     return {};
 }
 
+QCursor AmbienteDisegno::pointer() {
+    const QPixmap p = renderPicture(QStringLiteral(":/pictures/pointer.svg"), QSize(32, 32));
+    if (p.isNull()) return QCursor(Qt::ArrowCursor);
+    return QCursor(p, 5, 3);  // the arrow's tip
+}
+
 bool AmbienteDisegno::crosshairVisible() const { return crosshairPicture_ && !crosshairPicture_->isHidden(); }
 
 void AmbienteDisegno::placeCrosshair(float x, float y) {
@@ -247,6 +253,8 @@ void AmbienteDisegno::AttivaAmbienteDisegno() {
             }
             st_.ScanPosition = S.OperatingMode == 4 ? 119 : 101;
             HighlightCurrentButton();
+            setCursor(pointer());
+            canvas_->setCursor(pointer());
             f_.ShapeFillFlag = 1;
             buttons_.at(116)->setPicture(pictureFor("cmd-shapes-empty"));
             S.ObjectCopyOrMove = 1;

@@ -5,6 +5,7 @@
 #include "frame/DrawingAction.h"
 #include "frame/ScanningWindow.h"
 
+#include <QCursor>
 #include <QPointer>
 
 namespace velpo {
@@ -62,6 +63,8 @@ public:
     Label* zoneColourSwatch() const { return zoneSwatch_; }
 
     static constexpr int CrosshairOffset = 230;
+    // The pointer picture of the environment, its canvas and every dialog shown over it.
+    static QCursor pointer();
 
 protected:
     void mousePressEvent(QMouseEvent*) override;

@@ -4,10 +4,14 @@
 #include "platform/Error.h"
 #include "platform/System.h"
 
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
 using namespace velpo;
+using velpo::test::shape;
+using velpo::test::twoPoint;
 
 namespace {
 
@@ -56,12 +60,7 @@ protected:
         S.ActiveObjectActions.assign(1, DrawingAction{});
         for (const auto& a : actions) S.ActiveObjectActions.push_back(a);
         S.ActiveObjectActionCount = std::int16_t(actions.size());
-        S.BoundsIncludeArcAxes = 1;
-        ComputeActiveObjectBounds();
-        S.SavedBoundsMinX = S.ObjectMinX;
-        S.SavedBoundsMinY = S.ObjectMinY;
-        S.SavedBoundsMaxX = S.ObjectMaxX;
-        S.SavedBoundsMaxY = S.ObjectMaxY;
+        SaveActiveObjectBounds();
         stepX = (S.SavedBoundsMaxX - S.SavedBoundsMinX) / 10;
         stepY = (S.SavedBoundsMaxY - S.SavedBoundsMinY) / 10;
     }
@@ -69,28 +68,6 @@ protected:
     std::int16_t refusedKey = 0;
     std::int32_t stepX = 0, stepY = 0;
 };
-
-DrawingAction twoPoint(std::int32_t kind, int x1, int y1, int x2, int y2) {
-    DrawingAction a;
-    a.TipoAzione = kind;
-    a.XInizio = x1;
-    a.YInizio = y1;
-    a.XFine = x2;
-    a.YFine = y2;
-    return a;
-}
-
-DrawingAction shape(std::int32_t kind, float x, float y, float rOriz, float rVert, float from = 0, float to = 0) {
-    DrawingAction a;
-    a.TipoAzione = kind;
-    a.XCentro = x;
-    a.YCentro = y;
-    a.RaggioOriz = rOriz;
-    a.RaggioVert = rVert;
-    a.RadIniz = from;
-    a.RadFine = to;
-    return a;
-}
 
 DrawingAction fill(float x, float y) {
     DrawingAction a;

@@ -3,6 +3,8 @@
 #include "platform/PictureSurface.h"
 
 #include <QPoint>
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
 #include <queue>
 #include <random>
@@ -12,23 +14,12 @@ using namespace velpo;
 
 namespace {
 
-constexpr VbColour Back = colours::White;
-constexpr VbColour Ink = colours::Black;
-constexpr VbColour Zone = colours::Red;
+constexpr VbColour Back = test::PictureBack;
+constexpr VbColour Ink = test::PictureInk;
+constexpr VbColour Zone = test::PictureZone;
+using test::ascii;
 
-VbColour at(const QImage& image, int x, int y) { return fromArgb32(image.pixel(x, y)); }
-
-std::string ascii(const QImage& image) {
-    std::string out;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const VbColour c = at(image, x, y);
-            out += c == Back ? '.' : c == Ink ? '#' : c == Zone ? 'o' : '?';
-        }
-        out += '\n';
-    }
-    return out;
-}
+VbColour at(const QImage& image, int x, int y) { return test::pixelAt(image, x, y); }
 
 // A surface in pixel units, white, drawing on its picture, bound to a Paint.
 struct Fixture {

@@ -2,33 +2,15 @@
 #include "frame/State.h"
 #include "platform/System.h"
 
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 using namespace velpo;
+using velpo::test::shape;
+using velpo::test::twoPoint;
 
 namespace {
-
-DrawingAction twoPoint(std::int32_t kind, int x1, int y1, int x2, int y2) {
-    DrawingAction a;
-    a.TipoAzione = kind;
-    a.XInizio = x1;
-    a.YInizio = y1;
-    a.XFine = x2;
-    a.YFine = y2;
-    return a;
-}
-
-DrawingAction shape(std::int32_t kind, float x, float y, float rOriz, float rVert, float from = 0, float to = 0) {
-    DrawingAction a;
-    a.TipoAzione = kind;
-    a.XCentro = x;
-    a.YCentro = y;
-    a.RaggioOriz = rOriz;
-    a.RaggioVert = rVert;
-    a.RadIniz = from;
-    a.RadFine = to;
-    return a;
-}
 
 DrawingAction fill(float x, float y) {
     DrawingAction a = shape(KindFill, x, y, 0, 0);

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <cmath>
 #include <functional>
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
 #include <numbers>
 #include <set>
@@ -13,24 +15,12 @@ using namespace velpo;
 
 namespace {
 
-constexpr VbColour Back = colours::White;
-constexpr VbColour Ink = colours::Black;
-constexpr VbColour Zone = colours::Red;
+constexpr VbColour Back = test::PictureBack;
+constexpr VbColour Ink = test::PictureInk;
+constexpr VbColour Zone = test::PictureZone;
+using test::ascii;
 
-VbColour at(const QImage& image, int x, int y) { return fromArgb32(image.pixel(x, y)); }
-
-// The picture as rows of characters: '.' back colour, '#' ink, 'o' zone colour, '?' other.
-std::string ascii(const QImage& image) {
-    std::string out;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const VbColour c = at(image, x, y);
-            out += c == Back ? '.' : c == Ink ? '#' : c == Zone ? 'o' : '?';
-        }
-        out += '\n';
-    }
-    return out;
-}
+VbColour at(const QImage& image, int x, int y) { return test::pixelAt(image, x, y); }
 
 std::set<VbColour> coloursOf(const QImage& image) {
     std::set<VbColour> seen;
