@@ -688,3 +688,14 @@ TEST_F(EnvironmentTest, ChiudiAfterAnObjectResizeTakesTheNewBoxForTheNextOne) {
     EXPECT_EQ(S.SavedBoundsMinX, S.ActiveObjectActions[1].XInizio);
     EXPECT_EQ(env()->fields().Selection.ObjectStepX, (2000 - S.SavedBoundsMinX + 5) / 10);
 }
+
+TEST_F(EnvironmentTest, ModeThreeEnterClicksTheHighlightedButtonWhicheverSwitchItIs) {
+    S.SelectKey = 2;  // Space selects, Enter is the scan switch
+    S.ScanKey = 1;
+    open(3);
+    EXPECT_EQ(env()->defaultButton(), env()->button(101));
+    script().enter().call([] { EXPECT_EQ(S.ElementButton, 101); }).run();
+    EXPECT_EQ(env()->scanState().ScanPosition, 101);  // Enter did not move the highlight
+    S.ElementButton = 0;
+    script().space().call([] { EXPECT_EQ(S.ElementButton, 101); }).run();  // Space selects
+}
