@@ -17,6 +17,7 @@
 #include "platform/Twips.h"
 
 #include <QMouseEvent>
+#include <map>
 #include <cmath>
 
 namespace velpo {
@@ -24,6 +25,11 @@ namespace velpo {
 namespace {
 const QChar CR(13);
 QPointer<AmbienteDisegno> g_instance;
+
+std::map<int, AmbienteDisegno::CommandBlock>& commandBlocks() {
+    static std::map<int, AmbienteDisegno::CommandBlock> blocks;
+    return blocks;
+}
 
 struct Command {
     int index;
@@ -105,6 +111,8 @@ QString folderTitle(bool withProgramma) {
            QStringLiteral("%1").arg(S.ActiveFolderCode, 4, 10, QLatin1Char('0')) + QStringLiteral(" ] » ");
 }
 }  // namespace
+
+void AmbienteDisegno::registerCommandBlock(int index, CommandBlock block) { commandBlocks()[index] = std::move(block); }
 
 AmbienteDisegno* AmbienteDisegno::instance() { return g_instance && !g_instance->isUnloaded() ? g_instance.data() : nullptr; }
 
@@ -628,6 +636,10 @@ void AmbienteDisegno::TastoDisegno_Click(int index) {
             case 120: newSelectionRectangle(); break;
             case 133: closeEnvironment(); break;
             default:
+                if (auto it = commandBlocks().find(index); it != commandBlocks().end()) {
+                    it->second(*this);
+                    break;
+                }
                 // Commands whose work is not available yet only beep.
                 refuse();
                 break;

@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QPointer>
+#include <functional>
 
 namespace velpo {
 
@@ -69,16 +70,28 @@ public:
 protected:
     void mousePressEvent(QMouseEvent*) override;
 
-private:
-    void buildLayout();
-    void setCaptionFor(int index);
-    void showToolDescription(const QString& description);
-    void restartScan();                 // step R
+    // What the command blocks share.
+    void restartScan();                 // step R: the scan starts again in modes 1 and 2
     void refuse();                      // beep, then step R
     void endEditInProgress();           // frames and ModifyButton back to idle
     void paintFrame(int index, VbColour colour);
     void placeCrosshair(float x, float y);
     void showCrosshair(bool on);
+    // The canvas emptied and the whole drawing replayed onto it.
+    void redrawWholeDrawing();
+    // Starts the direction-scanning edit of ModifyButton.
+    void RunDirectionScanCommand();
+    // The caption from EnvironmentTitle and the description of a button.
+    void setCaptionFor(int index);
+
+    // The block of a command that another module provides: it runs inside the dispatcher's
+    // error trap, after its section is set, and ends with its own step R or refusal.
+    using CommandBlock = std::function<void(AmbienteDisegno&)>;
+    static void registerCommandBlock(int index, CommandBlock block);
+
+private:
+    void buildLayout();
+    void showToolDescription(const QString& description);
 
     // The blocks of the dispatcher.
     void newShape(int index);
@@ -88,10 +101,8 @@ private:
     void editCommand(int index);
     void commit();
     void cancelOrUndo();
-    void redrawWholeDrawing();
 
     // Direction scanning.
-    void RunDirectionScanCommand();
     void startDirectionRepeat();
     void stopDirectionRepeat();
     void directionRepeatDue();
