@@ -70,6 +70,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent*) override;
 
+public:
     // What the command blocks share.
     void restartScan();                 // step R: the scan starts again in modes 1 and 2
     void refuse();                      // beep, then step R
