@@ -1,0 +1,10 @@
+#include "frame/DialogRegistry.h"
+
+namespace velpo {
+
+FrameDialogs& frameDialogs() {
+    static FrameDialogs d;
+    return d;
+}
+
+}  // namespace velpo
