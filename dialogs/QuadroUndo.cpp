@@ -31,13 +31,6 @@ constexpr double TimelineLeft = 480, TimelineTop = 10485, TimelineBoxWidth = 144
 constexpr int TimelineTextOffset = 60;
 constexpr int TimelineMargin = 300;
 
-// Persistent drawing on for the life of the guard, off afterwards whatever happens.
-struct PersistentDrawing {
-    PictureSurface& s;
-    explicit PersistentDrawing(PictureSurface& surface) : s(surface) { s.setPersistent(true); }
-    ~PersistentDrawing() { s.setPersistent(false); }
-};
-
 }  // namespace
 
 QuadroUndo::QuadroUndo() : ScanningWindow(0, 0) {

@@ -13,13 +13,6 @@
 namespace velpo {
 
 namespace {
-// Persistent drawing on for the life of the guard, off afterwards whatever happens.
-struct PersistentDrawing {
-    PictureSurface& s;
-    explicit PersistentDrawing(PictureSurface& surface) : s(surface) { s.setPersistent(true); }
-    ~PersistentDrawing() { s.setPersistent(false); }
-};
-
 void prepareOutline(PictureSurface& c, const DrawingAction& a) {
     c.setDrawWidth(std::max(1, a.SpessLinea));
     c.setDrawStyle(DrawStyle::Solid);

@@ -210,4 +210,16 @@ private:
     double scaleHeight_ = 1;
 };
 
+// Persistent drawing on for the life of the guard, off afterwards whatever happens.
+class PersistentDrawing {
+public:
+    explicit PersistentDrawing(PictureSurface& surface) : s_(surface) { s_.setPersistent(true); }
+    ~PersistentDrawing() { s_.setPersistent(false); }
+    PersistentDrawing(const PersistentDrawing&) = delete;
+    PersistentDrawing& operator=(const PersistentDrawing&) = delete;
+
+private:
+    PictureSurface& s_;
+};
+
 }  // namespace velpo
