@@ -131,6 +131,8 @@ PictureButton* Form::defaultButton() const { return default_; }
 bool Form::previewKey(QKeyEvent* ke) {
     if (unloaded_) return false;
     int code = classicKeyCode(ke->key());
+    // A switch held down acts once: its repeats are dropped.
+    if (ke->isAutoRepeat() && (code == key::Enter || code == key::Space)) return false;
     const bool known = code != 0;
     const int shift = classicShiftMask(ke->modifiers());
     if (code == key::Enter && default_ && default_->isVisible() && default_->isEnabled() && enterActivatesDefault()) {

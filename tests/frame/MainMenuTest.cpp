@@ -8,7 +8,9 @@
 #include "support/AppFixture.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -264,5 +266,27 @@ TEST_F(MainMenuTest, FailedConfigurationWriteIsReportedAndKeptInMemory) {
     script().key(Qt::Key_F7).run();
     EXPECT_EQ(S.OperatingMode, 2);
     EXPECT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(menu()->scanState().ScanRunning, 1);
+}
+
+TEST_F(MainMenuTest, AHeldSwitchActsOnce) {
+    noActiveFolderFile();
+    startWith(1);
+    auto s = script();
+    s.call([] {
+         // Enter pressed and held: the repeats that follow the first press do nothing.
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+         QCoreApplication::sendEvent(Form::topForm(), &press);
+     })
+        .call([] {
+            ASSERT_TRUE(messageOpen());
+            for (int i = 0; i < 5; ++i) {
+                QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+                QCoreApplication::sendEvent(Form::topForm(), &repeat);
+            }
+            EXPECT_TRUE(messageOpen());
+        })
+        .enter()
+        .run();
     EXPECT_EQ(menu()->scanState().ScanRunning, 1);
 }
