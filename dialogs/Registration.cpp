@@ -1,5 +1,6 @@
 #include "dialogs/Registration.h"
 
+#include "dialogs/ObjectCommands.h"
 #include "dialogs/QuadroSceltaDirezione.h"
 #include "dialogs/QuadroUndo.h"
 #include "drawing/AmbienteDisegno.h"
@@ -11,6 +12,7 @@ void registerWindows() {
     registerDrawingEnvironment();
     toolDialogs().chooseDirection = [] { return ChooseDirection(); };
     toolDialogs().showUndoTimeline = [] { return ShowUndoTimeline(); };
+    registerColourFlipObjectCommands();
 }
 
 }  // namespace velpo
