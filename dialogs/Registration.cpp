@@ -1,5 +1,6 @@
 #include "dialogs/Registration.h"
 
+#include "dialogs/ElementCommands.h"
 #include "dialogs/ObjectCommands.h"
 #include "dialogs/QuadroSceltaDirezione.h"
 #include "dialogs/QuadroUndo.h"
@@ -13,6 +14,7 @@ void registerWindows() {
     toolDialogs().chooseDirection = [] { return ChooseDirection(); };
     toolDialogs().showUndoTimeline = [] { return ShowUndoTimeline(); };
     registerColourFlipObjectCommands();
+    registerElementCommands();
 }
 
 }  // namespace velpo

@@ -784,6 +784,13 @@ void AmbienteDisegno::redrawWholeDrawing() {
 
 void AmbienteDisegno::commit() {
     if (S.ElementButton == 0 && S.ObjectMode == 0) return refuse();
+    if (S.ElementButton > 0 && S.ElementButton != 114 && S.ElementButton != 120 && S.ModifyButton > 0) {
+        // A move still running on a text or picture ends with the commit.
+        stopDirectionRepeat();
+        frames_.at(S.ModifyButton)->setColour(colours::Green);
+        frames_.at(S.ModifyButton)->hide();
+        S.ModifyButton = 0;
+    }
     if (S.ElementButton > 0) {
         if (S.ElementButton == 114) {
             stopDirectionRepeat();

@@ -1,0 +1,719 @@
+#include "dialogs/ElementCommands.h"
+#include "dialogs/QuadroSelectPrimitiva.h"
+#include "dialogs/Registration.h"
+#include "drawing/AmbienteDisegno.h"
+#include "drawing/ToolDialogs.h"
+#include "frame/DialogRegistry.h"
+#include "frame/ScreenSwitch.h"
+#include "frame/State.h"
+#include "platform/Database.h"
+#include "platform/PictureSurface.h"
+#include "support/AppFixture.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+using namespace velpo;
+using velpo::test::findForm;
+using velpo::test::shape;
+using velpo::test::twoPoint;
+
+namespace {
+
+const QChar CR(13);
+
+AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
+QuadroSelectPrimitiva* selector() { return findForm<QuadroSelectPrimitiva>(); }
+
+int frameColourAt(int index) {
+    auto* f = env()->frame(index);
+    return f->isVisible() ? f->colour() : -1;
+}
+
+VbColour canvasPixel(double x, double y) {
+    auto* c = env()->canvas();
+    return fromArgb32(c->persistentImage().pixel(c->pixelColumn(x), c->pixelRow(y)));
+}
+
+VbColour previewPixel(double x, double y) {
+    auto* p = selector()->preview();
+    return fromArgb32(p->persistentImage().pixel(p->pixelColumn(x), p->pixelRow(y)));
+}
+
+DrawingAction coloured(DrawingAction a, VbColour colour, int width = 1) {
+    a.ColLinea = colour;
+    a.SpessLinea = width;
+    return a;
+}
+
+void setDrawing(const std::vector<DrawingAction>& actions) {
+    redim(S.ActionList, actions.size());
+    S.ActionCount = std::int32_t(actions.size());
+    for (std::size_t i = 0; i < actions.size(); ++i) S.ActionList[i + 1] = actions[i];
+}
+
+// The fake text writer: what it saw when it was opened, and the lines it answers with.
+struct FakeWriter {
+    int calls = 0;
+    int sawCount = -1;
+    int sawMaxLength = -1;
+    QStringList answer;
+};
+FakeWriter g_writer;
+
+void fakeTextWriter() {
+    ++g_writer.calls;
+    g_writer.sawCount = S.TextLineCount;
+    g_writer.sawMaxLength = S.TextMaxLength;
+    S.TextLineCount = i16(g_writer.answer.size());
+    redim(S.TextLines, std::size_t(g_writer.answer.size()));
+    for (int i = 0; i < g_writer.answer.size(); ++i) S.TextLines[std::size_t(i) + 1] = g_writer.answer[i];
+}
+
+// The fake list chooser: one picture file found, and the row the user takes.
+struct FakePictureList {
+    int calls = 0;
+    int sawKind = 0;
+    QString path;
+    QString row;
+};
+FakePictureList g_list;
+
+void fakeListChooser() {
+    ++g_list.calls;
+    g_list.sawKind = S.ListKind;
+    redim(S.FoundFiles, 1);
+    S.FoundFiles[1] = g_list.path;
+    S.FoundFileCount = 1;
+    S.ChosenListItem = g_list.row;
+}
+
+// A kind-5 list row: the name padded to 40 characters, then the position in brackets.
+QString pictureRow(const QString& name, int position) {
+    return name + QString(40 - name.size(), QLatin1Char(' ')) + QStringLiteral("[ %1 ]").arg(position, 4, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+class ElementCommandsTest : public velpo::test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        install();
+        openDatabases();
+        S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (7, ' Animali ')");
+        S.ActiveFolderCode = 7;
+        S.ActiveFolderName = " Animali ";
+        S.ScanLatencyMs = 1000;
+        savedTools_ = toolDialogs();
+        savedFrame_ = frameDialogs();
+        toolDialogs().chooseDirection = [this] {
+            ++directionAsked;
+            S.ChosenDirection = 5;
+            return 5;
+        };
+        g_writer = FakeWriter{};
+        g_list = FakePictureList{};
+        frameDialogs().showTextWriter = fakeTextWriter;
+        registerListChooser(fakeListChooser);
+        registerElementCommands();
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        registerListChooser(nullptr);
+        registerWindows();
+        toolDialogs() = savedTools_;
+        frameDialogs() = savedFrame_;
+    }
+    void open(int mode) {
+        S.OperatingMode = i16(mode);
+        script()
+            .call([] {
+                auto* w = new AmbienteDisegno;
+                w->AttivaAmbienteDisegno();
+                w->showFullScreenFixed();
+            })
+            .run();
+        ASSERT_TRUE(env());
+    }
+    QString mediaFile(const QString& name) {
+        const QString folder = S.DataDrive + S.MediaFolder;
+        QDir().mkpath(folder);
+        return folder + QLatin1Char('/') + name;
+    }
+    // A red line (1), a blue rectangle (2) and a fill (3).
+    void threeActions() {
+        DrawingAction fill = shape(KindFill, 1000, 9000, 0, 0);
+        fill.FlagPienoVuoto = 2;
+        fill.ColZona = colours::Yellow;
+        DrawingAction box = coloured(twoPoint(KindRectangle, 2000, 2000, 4000, 4000), colours::Blue, 4);
+        box.FlagPienoVuoto = 1;
+        setDrawing({coloured(twoPoint(KindLine, 500, 500, 13000, 500), colours::Red, 3), box, fill});
+        env()->redrawWholeDrawing();
+    }
+
+    ToolDialogs savedTools_;
+    FrameDialogs savedFrame_;
+    int directionAsked = 0;
+};
+
+// ---- Refusals
+
+TEST_F(ElementCommandsTest, RefusalsBeepChangeNothingAndTheScanGoesOn) {
+    enum State { Empty, Element, Object, LastIsFill, NoObjectEver, NoWriter, NoChooser };
+    struct Case {
+        int index;
+        State state;
+    };
+    const Case cases[] = {
+        {121, Empty}, {121, Element}, {121, Object},
+        {122, Empty}, {122, Element}, {122, Object}, {122, LastIsFill},
+        {125, Object}, {125, NoObjectEver},
+        {128, Element}, {128, Object}, {128, NoWriter},
+        {129, Element}, {129, Object}, {129, NoChooser},
+    };
+    open(1);
+    for (const Case& c : cases) {
+        S.ElementButton = S.ModifyButton = S.ObjectMode = 0;
+        env()->frame(101)->hide();
+        frameDialogs().showTextWriter = fakeTextWriter;
+        registerListChooser(fakeListChooser);
+        setDrawing({twoPoint(KindLine, 100, 100, 200, 200)});
+        S.ActiveObjectActionCount = 1;
+        redim(S.ActiveObjectActions, 1);
+        S.ActiveObjectActions[1] = S.ActionList[1];
+        switch (c.state) {
+        case Empty: setDrawing({}); break;
+        case Element: env()->TastoDisegno_Click(101); break;
+        case Object: S.ObjectMode = 1; break;
+        case LastIsFill: setDrawing({twoPoint(KindLine, 100, 100, 200, 200), shape(KindFill, 50, 50, 0, 0)}); break;
+        case NoObjectEver:
+            S.ActiveObjectActionCount = 0;
+            redim(S.ActiveObjectActions, 0);
+            break;
+        case NoWriter: frameDialogs().showTextWriter = nullptr; break;
+        case NoChooser: registerListChooser(nullptr); break;
+        }
+        const DrawingAction element = env()->fields().NewElement;
+        const ActionArray drawing = S.ActionList, object = S.ActiveObjectActions;
+        const int elementButton = S.ElementButton, objectMode = S.ObjectMode, beeps = beepCount();
+        env()->StopScanning();
+        env()->TastoDisegno_Click(c.index);
+        EXPECT_EQ(beepCount(), beeps + 1) << c.index << " in state " << c.state;
+        EXPECT_EQ(S.ElementButton, elementButton) << c.index << " in state " << c.state;
+        EXPECT_EQ(S.ObjectMode, objectMode);
+        EXPECT_EQ(S.ModifyButton, 0);
+        EXPECT_EQ(env()->fields().NewElement, element);
+        EXPECT_EQ(S.ActionList, drawing);
+        EXPECT_EQ(S.ActiveObjectActions, object);
+        EXPECT_EQ(env()->scanState().ScanRunning, 1) << c.index << " in state " << c.state;
+        EXPECT_EQ(g_writer.calls, 0);
+        EXPECT_EQ(g_list.calls, 0);
+        EXPECT_EQ(findForm<QuadroSelectPrimitiva>(), nullptr);
+    }
+}
+
+// ---- 121: take an element for editing again
+
+TEST_F(ElementCommandsTest, TakenElementIsEditedInPlaceAndReplacedByTheCommit) {
+    open(3);
+    threeActions();
+    const ActionArray drawing = S.ActionList;
+    const DrawingAction original = S.ActionList[2];
+    ASSERT_EQ(canvasPixel(2000, 3000), colours::Blue);
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(121); })
+        .call([] {
+            ASSERT_TRUE(selector());
+            EXPECT_EQ(selector()->activeNumberLabel()->text(), "0003");
+            selector()->Click(103);  // back to the rectangle
+            EXPECT_EQ(selector()->activeNumberLabel()->text(), "0002");
+            selector()->Click(101);
+        })
+        .run();
+    const auto& f = env()->fields();
+    EXPECT_EQ(S.ElementButton, 103);
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_EQ(S.ReEditFlag, 1);
+    EXPECT_EQ(f.ReEditedAction, 2);
+    DrawingAction expected = original;
+    expected.SpessLinea = 1;
+    EXPECT_EQ(f.NewElement, expected);
+    EXPECT_EQ(S.ActionList[2], original);  // the drawing keeps the element's own width
+    EXPECT_EQ(S.ActionList[3].FlagPienoVuoto, 1);  // fills are markers from now on
+    EXPECT_EQ(env()->scanState().ScanPosition, 103);
+    EXPECT_EQ(frameColourAt(103), colours::Magenta);
+    // The committed drawing shows without it; the preview shows it dotted on top.
+    EXPECT_NE(canvasPixel(2000, 3000), colours::Blue);
+    EXPECT_EQ(canvasPixel(7000, 500), colours::Red);
+    EXPECT_TRUE(env()->canvas()->hasTemporary());
+
+    env()->fields().NewElement.XFine = 5000;
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(S.ActionCount, 3);
+    EXPECT_EQ(S.ActionList[2].TipoAzione, KindRectangle);
+    EXPECT_EQ(S.ActionList[2].XFine, 5000);
+    EXPECT_EQ(S.ActionList[1], drawing[1]);
+    EXPECT_EQ(S.ReEditFlag, 0);
+    EXPECT_EQ(f.ReEditedAction, 0);
+    EXPECT_EQ(S.UndoCode, 1000001);
+    // The next new element is appended again.
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(117);
+    EXPECT_EQ(S.ActionCount, 4);
+}
+
+TEST_F(ElementCommandsTest, CancelLeavesTheTakenElementAndChiudiChangesNothing) {
+    open(3);
+    threeActions();
+    const ActionArray drawing = S.ActionList;
+    // Chiudi: no choice, no beep, nothing changes.
+    const int beeps = beepCount();
+    script().call([] { env()->TastoDisegno_Click(121); }).call([] { selector()->Click(109); }).run();
+    EXPECT_EQ(beepCount(), beeps);
+    EXPECT_EQ(S.ActiveAction, 0);
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_EQ(S.ReEditFlag, 0);
+    EXPECT_EQ(S.ActionList, drawing);
+
+    script().call([] { env()->TastoDisegno_Click(121); }).call([] { selector()->Click(103); selector()->Click(101); }).run();
+    ASSERT_EQ(S.ElementButton, 103);
+    env()->TastoDisegno_Click(118);
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_EQ(S.ReEditFlag, 0);
+    EXPECT_EQ(env()->fields().ReEditedAction, 0);
+    EXPECT_EQ(S.ActionCount, 3);
+    EXPECT_EQ(S.ActionList[2], drawing[2]);
+    EXPECT_EQ(canvasPixel(2000, 3000), colours::Blue);  // back in the picture, at its own width
+    // A new element after the cancel is appended.
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(117);
+    EXPECT_EQ(S.ActionCount, 4);
+    EXPECT_EQ(S.ActionList[2], drawing[2]);
+}
+
+TEST_F(ElementCommandsTest, TakenFillTextAndPictureMoveAtOnce) {
+    open(3);
+    DrawingAction text = twoPoint(KindText, 1000, 1000, 3000, 1500);
+    text.Testo = QStringLiteral("UNO") + CR + QStringLiteral("DUE");
+    text.NomeFont = "Times New Roman";
+    text.SizeFont = 12;
+    DrawingAction picture = twoPoint(KindImage, 6000, 6000, 7000, 7000);
+    picture.NomeFileImmagine = mediaFile("manca.bmp");  // missing: shown as its frame
+    setDrawing({twoPoint(KindLine, 0, 0, 100, 100), shape(KindFill, 3000, 4000, 0, 0), text, picture});
+    struct Case {
+        int action, element, modify;
+    };
+    const Case cases[] = {{2, 114, 114}, {3, 128, 113}, {4, 129, 113}};
+    for (const Case& c : cases) {
+        directionAsked = 0;
+        script()
+            .call([] { env()->TastoDisegno_Click(121); })
+            .call([&c] {
+                selector()->Click(105);
+                for (int i = 1; i < c.action; ++i) selector()->Click(104);
+                selector()->Click(101);
+            })
+            .run();
+        EXPECT_EQ(S.ElementButton, c.element) << c.action;
+        EXPECT_EQ(S.ModifyButton, c.modify) << c.action;
+        EXPECT_EQ(directionAsked, 1) << c.action;
+        EXPECT_EQ(S.ReEditFlag, 1);
+        if (c.modify == 113) {
+            EXPECT_EQ(env()->scanState().ScanPosition, 113);
+            EXPECT_EQ(frameColourAt(113), colours::Red);
+            EXPECT_EQ(frameColourAt(c.element), colours::Blue);
+        }
+        if (c.element == 114) {
+            EXPECT_TRUE(env()->crosshairVisible());
+            EXPECT_EQ(env()->crosshairPlace(), QPointF(2770, 3770));
+        }
+        if (c.element == 128) {
+            ASSERT_EQ(S.TextLineCount, 2);
+            EXPECT_EQ(S.TextLines[1], QStringLiteral("UNO") + CR);
+            EXPECT_EQ(S.TextLines[2], "DUE");
+        }
+        env()->TastoDisegno_Click(118);
+        EXPECT_EQ(S.ElementButton, 0);
+        EXPECT_EQ(S.ModifyButton, 0);
+        EXPECT_FALSE(env()->crosshairVisible());
+    }
+    EXPECT_EQ(S.ActionCount, 4);
+}
+
+TEST_F(ElementCommandsTest, TakenTextGetsANewWordingThatTheCommitPutsInItsPlace) {
+    open(3);
+    DrawingAction text = twoPoint(KindText, 1000, 1000, 3000, 1500);
+    text.Testo = QStringLiteral("VECCHIO");
+    text.NomeFont = "Times New Roman";
+    text.SizeFont = 12;
+    setDrawing({text, twoPoint(KindLine, 0, 0, 100, 100)});
+    script()
+        .call([] { env()->TastoDisegno_Click(121); })
+        .call([] { selector()->Click(105); selector()->Click(101); })
+        .run();
+    ASSERT_EQ(S.ElementButton, 128);
+    // The writer closed without a text keeps the waiting text's lines.
+    g_writer.answer = {};
+    env()->TastoDisegno_Click(128);
+    EXPECT_EQ(g_writer.calls, 1);
+    EXPECT_EQ(g_writer.sawCount, 1);  // the writer starts from the taken text
+    ASSERT_EQ(S.TextLineCount, 1);
+    EXPECT_EQ(S.TextLines[1], "VECCHIO");
+    EXPECT_EQ(S.ReEditFlag, 1);
+    g_writer.answer = {QStringLiteral("NUOVO") + CR, QStringLiteral("TESTO")};
+    env()->TastoDisegno_Click(128);
+    EXPECT_EQ(S.ReEditFlag, 0);
+    EXPECT_EQ(env()->fields().ReEditedAction, 1);
+    EXPECT_EQ(env()->fields().NewElement.Testo, QStringLiteral("NUOVO") + CR + QStringLiteral("TESTO"));
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(S.ActionCount, 2);
+    EXPECT_EQ(S.ActionList[1].Testo, QStringLiteral("NUOVO") + CR + QStringLiteral("TESTO"));
+    EXPECT_EQ(S.ActionList[2].TipoAzione, KindLine);
+}
+
+// ---- 122: duplicate the last element
+
+TEST_F(ElementCommandsTest, DuplicateOffsetsTheCopyByItsKind) {
+    open(3);
+    DrawingAction arc = coloured(shape(KindArc, 5000, 5000, 2000, 1000, 0.5f, 2.5f), colours::Red, 4);
+    DrawingAction text = twoPoint(KindText, 1000, 1000, 3000, 1500);
+    text.Testo = QStringLiteral("COPIA") + CR + QStringLiteral("MIA");
+    text.NomeFont = "Times New Roman";
+    text.SizeFont = 12;
+    struct Case {
+        DrawingAction last;
+        int element;
+        DrawingAction expected;
+    };
+    DrawingAction arcCopy = arc;
+    arcCopy.XCentro = 5100, arcCopy.YCentro = 5100, arcCopy.SpessLinea = 1;
+    DrawingAction textCopy = text;
+    textCopy.XInizio = 1100, textCopy.YInizio = 1100, textCopy.XFine = 3100, textCopy.YFine = 1600;
+    textCopy.SpessLinea = 1;
+    const Case cases[] = {{arc, 102, arcCopy}, {text, 128, textCopy}};
+    for (const Case& c : cases) {
+        setDrawing({twoPoint(KindLine, 0, 0, 10, 10), c.last});
+        S.TextLineCount = 0;
+        env()->TastoDisegno_Click(122);
+        EXPECT_EQ(S.ElementButton, c.element);
+        EXPECT_EQ(S.ModifyButton, 0);
+        EXPECT_EQ(env()->fields().NewElement, c.expected);
+        EXPECT_EQ(env()->scanState().ScanPosition, c.element);
+        EXPECT_EQ(frameColourAt(c.element), colours::Magenta);
+        EXPECT_TRUE(env()->canvas()->hasTemporary());
+        env()->TastoDisegno_Click(117);
+        EXPECT_EQ(S.ActionCount, 3);  // appended
+        EXPECT_EQ(S.ActionList[2], c.last);
+    }
+    // The text's lines are those of the duplicated text, ready for preview and commit.
+    ASSERT_EQ(S.TextLineCount, 2);
+    EXPECT_EQ(S.TextLines[1], QStringLiteral("COPIA") + CR);
+}
+
+// ---- 125: draw the last object again
+
+TEST_F(ElementCommandsTest, LastObjectIsShownAgainOffsetAndCommittedAsACopy) {
+    open(3);
+    DrawingAction picture = twoPoint(KindImage, 1000, 1000, 2000, 2000);
+    picture.NomeFileImmagine = mediaFile("Casa.bmp");
+    setDrawing({twoPoint(KindLine, 100, 100, 300, 300), shape(KindEllipse, 600, 600, 100, 100), picture,
+                twoPoint(KindLine, 9000, 9000, 9500, 9500)});
+    // Select the first three actions and commit them as an object in move mode.
+    S.ObjectCopyOrMove = 2;
+    env()->TastoDisegno_Click(120);
+    auto& r = env()->fields().NewElement;
+    r.XInizio = 0, r.YInizio = 0, r.XFine = 2500, r.YFine = 2500;
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(S.ActiveObjectActionCount, 3);
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(S.ObjectMode, 0);
+    ASSERT_EQ(S.ActionCount, 4);  // moved: three removed, three appended
+
+    env()->TastoDisegno_Click(125);
+    EXPECT_EQ(S.ObjectMode, 1);
+    EXPECT_EQ(S.ActiveObjectActions[1], twoPoint(KindLine, 200, 200, 400, 400));
+    EXPECT_FLOAT_EQ(S.ActiveObjectActions[2].XCentro, 700);
+    EXPECT_FLOAT_EQ(S.ActiveObjectActions[2].RaggioOriz, 100);
+    EXPECT_EQ(S.ActiveObjectActions[3].XInizio, 1100);
+    EXPECT_EQ(S.ActiveObjectActions[3].YFine, 2100);
+    EXPECT_EQ(env()->fields().Selection.SelectedActionCount, 0);
+    // The resize anchor moved with the object.
+    EXPECT_EQ(S.SavedBoundsMinX, 200);
+    EXPECT_EQ(S.SavedBoundsMaxY, 2100);
+    const int beeps = beepCount();
+    env()->TastoDisegno_Click(125);
+    EXPECT_EQ(beepCount(), beeps + 1);
+    // Committed in move mode it deletes nothing: a further copy.
+    env()->TastoDisegno_Click(117);
+    EXPECT_EQ(S.ActionCount, 7);
+    EXPECT_EQ(S.ActionList[5], twoPoint(KindLine, 200, 200, 400, 400));
+}
+
+// ---- 128: text
+
+TEST_F(ElementCommandsTest, TextFromTheWriterIsCentredInABoxOfItsOwnFont) {
+    open(3);
+    auto box = [] {
+        const auto& e = env()->fields().NewElement;
+        return QSize(e.XFine - e.XInizio, e.YFine - e.YInizio);
+    };
+    // One line, ended by the writer's carriage return: one line height.
+    g_writer.answer = {QStringLiteral("AB") + CR};
+    env()->TastoDisegno_Click(128);
+    ASSERT_EQ(S.ElementButton, 128);
+    const QSize one = box();
+    env()->TastoDisegno_Click(118);
+
+    S.FontName = "Liberation Sans";
+    S.FontBold = 1;
+    S.FontItalic = 2;
+    S.FontSize = 24;
+    g_writer.answer = {QStringLiteral("AB") + CR, QStringLiteral("CDEF")};
+    env()->TastoDisegno_Click(128);
+    EXPECT_EQ(g_writer.calls, 2);
+    EXPECT_EQ(g_writer.sawCount, 0);
+    EXPECT_EQ(g_writer.sawMaxLength, 0);
+    const DrawingAction& e = env()->fields().NewElement;
+    EXPECT_EQ(e.TipoAzione, KindText);
+    EXPECT_EQ(e.Testo, QStringLiteral("AB") + CR + QStringLiteral("CDEF"));
+    EXPECT_EQ(e.NomeFont, "Liberation Sans");
+    EXPECT_EQ(e.SizeFont, 24);
+    EXPECT_EQ(e.Grassetto, 1);
+    EXPECT_EQ(e.Corsivo, 2);
+    EXPECT_EQ(e.InterlineaTesto, 18);
+    EXPECT_EQ(e.SpessLinea, 1);
+    EXPECT_EQ(e.ColLinea, 0);
+    // Twice the size and two lines: about four times one line of 12 points high.
+    const QSize two = box();
+    EXPECT_NEAR(two.height(), 4 * one.height(), 4 * 15 + 2);
+    EXPECT_GT(two.width(), 2 * one.width());
+    // Centred on the canvas.
+    EXPECT_EQ(e.XInizio, 7072 - two.width() / 2);
+    EXPECT_EQ(e.YInizio, 5000 - two.height() / 2);
+    snapshot(env(), "text-in-progress");
+    EXPECT_EQ(S.ElementButton, 128);
+    EXPECT_EQ(S.ModifyButton, 113);
+    EXPECT_EQ(env()->scanState().ScanPosition, 113);
+    EXPECT_EQ(frameColourAt(113), colours::Red);
+    EXPECT_EQ(frameColourAt(128), colours::Blue);
+    EXPECT_EQ(S.ReEditFlag, 0);
+    EXPECT_EQ(env()->fields().ReEditedAction, 0);
+    EXPECT_EQ(S.TextLineSpacing, 18);  // every text keeps the same spacing
+
+    env()->TastoDisegno_Click(113);  // the move ends (the direction chooser answers Chiudi)
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(S.ActionCount, 1);
+    EXPECT_EQ(S.ActionList[1].Testo, QStringLiteral("AB") + CR + QStringLiteral("CDEF"));
+
+    // Closed without a text: nothing changes, no beep.
+    g_writer.answer = {};
+    const int beeps = beepCount();
+    env()->TastoDisegno_Click(128);
+    EXPECT_EQ(beepCount(), beeps);
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_EQ(S.ModifyButton, 0);
+}
+
+// ---- 129: picture
+
+TEST_F(ElementCommandsTest, PictureIsMeasuredCentredAndCommitted) {
+    open(3);
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 0));
+    const QString path = mediaFile("prova.bmp");
+    ASSERT_TRUE(img.save(path, "BMP"));
+    g_list.path = path;
+    g_list.row = pictureRow("prova.bmp", 1);
+    env()->TastoDisegno_Click(129);
+    EXPECT_EQ(g_list.sawKind, 5);
+    const DrawingAction& e = env()->fields().NewElement;
+    ASSERT_EQ(S.ElementButton, 129);
+    EXPECT_EQ(e.TipoAzione, KindImage);
+    EXPECT_EQ(e.NomeFileImmagine, path);
+    EXPECT_EQ(S.ImageFilePath, path);
+    // 200 pixels of the 943-pixel canvas are 3000 of its 14144 units; 100 of 667 are 1499.
+    EXPECT_EQ(e.XInizio, 5572);
+    EXPECT_EQ(e.XFine, 8572);
+    EXPECT_EQ(e.YInizio, 5000 - 749);
+    EXPECT_EQ(e.YFine, 5000 - 749 + 1499);
+    EXPECT_EQ(S.ModifyButton, 113);
+    EXPECT_EQ(frameColourAt(113), colours::Red);
+    EXPECT_EQ(frameColourAt(129), colours::Blue);
+    EXPECT_EQ(directionAsked, 1);
+    env()->TastoDisegno_Click(113);
+    EXPECT_EQ(S.ModifyButton, 0);
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(S.ActionCount, 1);
+    EXPECT_EQ(canvasPixel(7072, 5000), colours::Red);
+}
+
+TEST_F(ElementCommandsTest, UnreadablePictureOrNoChoiceChangesNothing) {
+    open(1);
+    QFile damaged(mediaFile("rotta.bmp"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("BM\x10\x00garbage that is not a bitmap");
+    damaged.close();
+    struct Case {
+        QString path;
+        QString row;
+        const char* report;  // the start of the error shown, or nothing
+    };
+    const Case cases[] = {
+        {damaged.fileName(), pictureRow("rotta.bmp", 1), "ERRORE 481/1266"},
+        {mediaFile("sparita.bmp"), pictureRow("sparita.bmp", 1), "ERRORE: Assenza di un FILE"},
+        {damaged.fileName(), pictureRow("rotta.bmp", 0), nullptr},
+        {damaged.fileName(), QString(), nullptr},
+    };
+    for (const Case& c : cases) {
+        systemMessages_.clear();
+        g_list.path = c.path;
+        g_list.row = c.row;
+        const DrawingAction before = env()->fields().NewElement;
+        const int beeps = beepCount();
+        env()->StopScanning();
+        env()->TastoDisegno_Click(129);
+        EXPECT_EQ(S.ElementButton, 0);
+        EXPECT_EQ(S.ModifyButton, 0);
+        EXPECT_EQ(env()->fields().NewElement, before);
+        EXPECT_EQ(S.ActionCount, 0);
+        EXPECT_EQ(env()->scanState().ScanRunning, 1);
+        if (c.report) {
+            ASSERT_EQ(systemMessages_.size(), 1u) << c.report;
+            EXPECT_TRUE(systemMessages_[0].text.startsWith(c.report)) << systemMessages_[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(systemMessages_.empty());
+            EXPECT_EQ(beepCount(), beeps);
+        }
+    }
+}
+
+// ---- The element selector
+
+TEST_F(ElementCommandsTest, SelectorMovesDeletesAndRedrawsTheCanvas) {
+    open(3);
+    // Four lines, each at its own height and in its own colour, and a picture whose file is missing.
+    const VbColour colour[] = {colours::Red, colours::Blue, 0x00C000, 0xC000C0};
+    std::vector<DrawingAction> lines;
+    for (int i = 0; i < 4; ++i)
+        lines.push_back(coloured(twoPoint(KindLine, 1000, 1000 + 1000 * i, 13000, 1000 + 1000 * i), colour[i], 2));
+    DrawingAction missing = coloured(twoPoint(KindImage, 6000, 7000, 9000, 9000), colours::Red);
+    missing.NomeFileImmagine = mediaFile("manca.bmp");
+    DrawingAction fill = shape(KindFill, 500, 9500, 0, 0);
+    fill.FlagPienoVuoto = 2;
+    lines.push_back(missing);
+    lines.push_back(fill);
+    setDrawing(lines);
+    env()->redrawWholeDrawing();
+    auto yOf = [](int i) { return S.ActionList[i].YInizio; };
+    auto label = [] { return selector()->activeNumberLabel()->text(); };
+    auto s = script();
+    s.call([] { ChooseElement(); });
+    s.call([&] {
+        ASSERT_TRUE(selector());
+        EXPECT_EQ(S.ActiveAction, 6);
+        EXPECT_EQ(label(), "0006");
+        EXPECT_EQ(selector()->scanState().ScanPosition, 103);
+        EXPECT_EQ(selector()->windowTitle(),
+                  "Programma «VELPO»  -  Selezione Elemento  #  COMANDO: « Sposta all'Azione precedente » ");
+        EXPECT_EQ(selector()->defaultButton(), selector()->button(103));
+        EXPECT_EQ(previewPixel(6000, 8000), colours::Red);  // the missing picture's frame
+        EXPECT_EQ(previewPixel(7000, 1000), colours::Red);
+        snapshot(selector(), "element-selector");
+        // At the ends the moves beep and keep the action.
+        int beeps = beepCount();
+        selector()->Click(104);
+        selector()->Click(108);
+        EXPECT_EQ(beepCount(), beeps + 2);
+        EXPECT_EQ(label(), "0006");
+        selector()->Click(105);
+        EXPECT_EQ(label(), "0001");
+        beeps = beepCount();
+        selector()->Click(103);
+        selector()->Click(107);
+        EXPECT_EQ(beepCount(), beeps + 2);
+        EXPECT_EQ(label(), "0001");
+        // 108 on action 1 swaps it with action 2; the mark follows it.
+        selector()->Click(108);
+        EXPECT_EQ(yOf(1), 2000);
+        EXPECT_EQ(yOf(2), 1000);
+        EXPECT_EQ(label(), "0002");
+        EXPECT_EQ(S.ActionList[6].FlagPienoVuoto, 1);  // fills are markers after a move
+        EXPECT_EQ(canvasPixel(7000, 1000), colours::Red);
+        // 107 brings it back.
+        selector()->Click(107);
+        EXPECT_EQ(yOf(1), 1000);
+        EXPECT_EQ(yOf(2), 2000);
+        EXPECT_EQ(label(), "0001");
+        // Delete action 2 (the blue line): the others close up.
+        selector()->Click(104);
+        selector()->Click(102);
+        EXPECT_EQ(S.ActionCount, 5);
+        EXPECT_EQ(yOf(2), 3000);
+        EXPECT_EQ(yOf(3), 4000);
+        EXPECT_EQ(label(), "0001");
+        EXPECT_EQ(selector()->scanState().ScanPosition, 104);
+        EXPECT_NE(canvasPixel(7000, 2000), colours::Blue);
+        EXPECT_EQ(canvasPixel(7000, 4000), 0xC000C0);
+        selector()->Click(106);
+        EXPECT_EQ(label(), "0005");
+        selector()->Click(109);
+    });
+    s.run();
+    EXPECT_EQ(S.ActiveAction, 0);
+    EXPECT_EQ(S.ActionCount, 5);  // closing keeps the changes
+    EXPECT_EQ(S.UndoCode, 1000000);  // and stores no snapshot
+}
+
+TEST_F(ElementCommandsTest, SelectorOnTheOnlyActionDeletesItAndReturnsNothing) {
+    open(4);
+    setDrawing({twoPoint(KindLine, 0, 0, 100, 100)});
+    auto s = script();
+    s.call([] { ChooseElement(); });
+    s.key(Qt::Key_Left).call([] {  // 103 to 102
+        EXPECT_EQ(selector()->scanState().ScanPosition, 102);
+    });
+    s.enter().call([] {
+        EXPECT_EQ(S.ActionCount, 0);
+        EXPECT_EQ(selector()->activeNumberLabel()->text(), "0000");
+        EXPECT_EQ(selector()->scanState().ScanPosition, 104);
+        const int beeps = beepCount();
+        selector()->Click(102);
+        EXPECT_EQ(beepCount(), beeps + 1);
+        EXPECT_EQ(S.ActionCount, 0);
+    });
+    // Up from 104 to 101, then wrap backward past 101 to 109 and forward again.
+    s.key(Qt::Key_Up).key(Qt::Key_Up).key(Qt::Key_Up).key(Qt::Key_Up).call([] {
+        EXPECT_EQ(selector()->scanState().ScanPosition, 109);
+    });
+    s.key(Qt::Key_Down).enter();
+    s.run();
+    EXPECT_EQ(selector(), nullptr);
+    EXPECT_EQ(S.ActiveAction, 0);
+}
+
+TEST_F(ElementCommandsTest, SelectorScansOnAfterEachButtonInModeOne) {
+    S.SelectKey = 1;
+    S.ScanKey = 2;
+    open(1);
+    setDrawing({twoPoint(KindLine, 0, 0, 100, 100), twoPoint(KindLine, 0, 200, 100, 200)});
+    auto s = script();
+    s.call([] { ChooseElement(); });
+    s.call([] { EXPECT_EQ(selector()->scanState().ScanRunning, 1); });
+    s.advance(1000).call([] { EXPECT_EQ(selector()->scanState().ScanPosition, 104); });
+    s.enter().call([] {  // "next" on the last action: a beep, and the scan goes on
+        EXPECT_EQ(S.ActiveAction, 2);
+        EXPECT_EQ(selector()->scanState().ScanRunning, 1);
+    });
+    s.advance(1000).call([] { EXPECT_EQ(selector()->scanState().ScanPosition, 105); });
+    s.enter().call([] { EXPECT_EQ(S.ActiveAction, 1); });
+    s.advance(1000).advance(1000).advance(1000).advance(1000).call([] {
+        EXPECT_EQ(selector()->scanState().ScanPosition, 109);
+    });
+    s.enter();
+    s.run();
+    EXPECT_EQ(selector(), nullptr);
+    EXPECT_EQ(S.ActiveAction, 0);
+}
