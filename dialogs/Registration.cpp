@@ -1,10 +1,15 @@
 #include "dialogs/Registration.h"
 
+#include "archive/QuadroMostraLista.h"
 #include "dialogs/ElementCommands.h"
 #include "dialogs/ObjectCommands.h"
 #include "dialogs/QuadroSceltaDirezione.h"
+#include "dialogs/QuadroScriviTesto.h"
+#include "dialogs/QuadroSettaggi.h"
 #include "dialogs/QuadroUndo.h"
 #include "drawing/AmbienteDisegno.h"
+#include "drawing/FileCommands.h"
+#include "drawing/LoadSaveCommands.h"
 #include "drawing/ToolDialogs.h"
 
 namespace velpo {
@@ -15,6 +20,11 @@ void registerWindows() {
     toolDialogs().showUndoTimeline = [] { return ShowUndoTimeline(); };
     registerColourFlipObjectCommands();
     registerElementCommands();
+    registerNewDrawingAndPrintCommands();
+    registerLoadSaveCommands();
+    registerSettingsPanelCommand();
+    registerArchiveWindows();
+    registerTextWriter();
 }
 
 }  // namespace velpo

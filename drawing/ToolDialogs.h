@@ -12,6 +12,9 @@ struct ToolDialogs {
     std::function<int()> chooseDirection;
     // Opens the undo timeline and returns UndoStep (0 the empty drawing, n snapshot n).
     std::function<int()> showUndoTimeline;
+    // Opens the colour chooser on S.ChosenColour (the current colour) and returns the chosen
+    // colour, also left in S.ChosenColour; -1 when the user left without a colour.
+    std::function<int()> chooseColour;
 };
 
 ToolDialogs& toolDialogs();

@@ -47,6 +47,7 @@ InstallationSettings readInstallationSettings(const QString& root) {
     get("Sistema/Documento", s.informationDocument);
     get("Assistenza/Email", s.supportEmail);
     get("Assistenza/Telefono", s.supportPhone);
+    get("Stampa/FilePdf", s.printPdfFile);
     return s;
 }
 
@@ -78,6 +79,7 @@ void writeInstallationSettings(const QString& root, const InstallationSettings& 
     ini.setValue(QStringLiteral("Sistema/Documento"), s.informationDocument);
     ini.setValue(QStringLiteral("Assistenza/Email"), s.supportEmail);
     ini.setValue(QStringLiteral("Assistenza/Telefono"), s.supportPhone);
+    ini.setValue(QStringLiteral("Stampa/FilePdf"), s.printPdfFile);
     ini.sync();
     if (ini.status() != QSettings::NoError)
         throw VbError(err::PermissionDenied, QStringLiteral("Impossibile scrivere ") + path);

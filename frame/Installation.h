@@ -34,6 +34,8 @@ struct InstallationSettings {
     QString informationDocument = QStringLiteral("Informazioni.rtf");
     QString supportEmail = QStringLiteral("assistenza@velpo.invalid");
     QString supportPhone = QStringLiteral("Tel. 000 000000");
+    // The PDF file that printing writes when the machine has no printer, under the root.
+    QString printPdfFile = QStringLiteral("/Stampe/Disegno.pdf");
 };
 
 // Reads the settings file; a missing file yields the defaults with an empty password.

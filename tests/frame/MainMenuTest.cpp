@@ -1,4 +1,6 @@
+#include "dialogs/Registration.h"
 #include "frame/MenuGenerale.h"
+#include "frame/ScreenSwitch.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/Startup.h"
 #include "frame/State.h"
@@ -36,6 +38,12 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         install();
+        // Cartelle stands for a command that answers with a beep: no list chooser here.
+        registerListChooser(nullptr);
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        registerWindows();
     }
     void startWith(int mode, int latency = 1000) {
         storeConfig("ModalitàFunzionamento", mode);

@@ -1,0 +1,33 @@
+#pragma once
+// New drawing folders (a row and a directory of bitmaps under the bitmaps folder) and new
+// object folders (a row only), and the directory rules that every use of a folder's or a
+// drawing's name as a file-system name follows.
+//
+// A name typed by the user becomes a file-system name only as one path component directly
+// below its parent: never empty, never "." or "..", without "/", "\" or a NUL character.
+// Any other name names no directory and no file, so nothing outside the parent is touched.
+#include <QString>
+
+namespace velpo {
+
+// NewFolderName -> a DrawingFolders row with the smallest free code, then its directory
+// under the bitmaps folder (an existing directory of that name is taken over with its
+// contents). The row is stored first; a name that cannot be a directory leaves the row and
+// is reported (error 76, section 2500). Errors are reported in section 2500.
+void CreateDrawingFolder();
+// NewFolderName -> an ObjectFolders row with the smallest free code (section 3100).
+void CreateObjectFolder();
+
+// True when name can be used as one path component (see above).
+bool isSinglePathComponent(const QString& name);
+// DataDrive + BitmapsFolder.
+QString bitmapsFolderPath();
+// The directory of a drawing folder. A name that is not one path component raises 76.
+QString drawingFolderDirectory(const QString& folderName);
+// Removes the directory of a drawing folder with everything in it (read-only entries
+// included). Nothing happens for a name that is not one path component, for a directory that
+// does not exist, or for the media folder, which lives beside the folder directories.
+// Symbolic links inside are removed, never followed.
+void RemoveDrawingFolderDirectory(const QString& folderName);
+
+}  // namespace velpo

@@ -1,0 +1,479 @@
+#include "archive/ActionStore.h"
+#include "archive/ChoiceLists.h"
+#include "archive/FolderCreation.h"
+#include "archive/QuadroMostraLista.h"
+#include "frame/DialogRegistry.h"
+#include "frame/MenuGenerale.h"
+#include "frame/QuadroMessaggi.h"
+#include "frame/Startup.h"
+#include "frame/State.h"
+#include "platform/Database.h"
+#include "support/AppFixture.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <filesystem>
+
+using namespace velpo;
+using velpo::test::AppFixture;
+using velpo::test::findForm;
+
+namespace {
+
+const QChar CR(13);
+constexpr VbColour Grey = 0xC0C0C0, Yellow = 0x00FFFF, LightCyan = 0xFFFFC0;
+
+QuadroMostraLista* chooser() { return findForm<QuadroMostraLista>(); }
+QuadroMessaggi* messageBox() { return findForm<QuadroMessaggi>(); }
+
+// The row button that shows the entry whose name is `name` (first page).
+int rowButtonOf(const QString& name) {
+    for (int i = 1; i <= S.ListRowCount && i <= 20; ++i) {
+        const auto parts = readListEntry(S.ListRows[std::size_t(i)]);
+        if (parts && parts->name == name) return 100 + i;
+    }
+    return 0;
+}
+
+void openList(int kind, int subMode) {
+    S.ListKind = std::int16_t(kind);
+    S.ListSubMode = std::int16_t(subMode);
+    ShowChoiceList();
+}
+
+}  // namespace
+
+class ListChooserTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        install();
+        openDatabases();
+        registerArchiveWindows();
+        savedWriter_ = frameDialogs().showTextWriter;
+        S.OperatingMode = 4;
+        S.SelectKey = 1;
+        S.ScanKey = 2;
+        S.ScanLatencyMs = 1000;
+        S.ActiveFolderCode = 1;
+    }
+    void TearDown() override {
+        frameDialogs().showTextWriter = savedWriter_;
+        AppFixture::TearDown();
+    }
+    Database& db() { return *S.DrawingsDatabase; }
+    void addFolder(int code, const QString& name) {
+        db().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (?, ?)").arg(S.DrawingFoldersTable), {code, name});
+    }
+    int count(const QString& table, const QString& where = {}, const QVariantList& p = {}) {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(table, where), p).toInt();
+    }
+    QString bitmaps() const { return S.DataDrive + S.BitmapsFolder; }
+    void typeInWriter(const QString& text) {
+        frameDialogs().showTextWriter = [this, text] {
+            ++writerCalls_;
+            EXPECT_EQ(S.TextMaxLength, 40);
+            EXPECT_EQ(S.TextLineCount, 0);
+            if (text.isNull()) return;
+            S.TextLineCount = 1;
+            S.TextLines = {QString(), text};
+        };
+    }
+    std::function<void()> savedWriter_;
+    int writerCalls_ = 0;
+};
+
+TEST_F(ListChooserTest, ModeFourChoosesByArrowsAndEnter) {
+    addFolder(2, "Animali");
+    addFolder(3, "Casa");
+    QString second;
+    script()
+        .call([] { openList(ListDrawingFolders, 2); })
+        .call([&] {
+            QuadroMostraLista* c = chooser();
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->windowTitle(), "Programma «VELPO» - Scelta Cartella Disegni");
+            EXPECT_EQ(S.ListRowCount, 3);
+            EXPECT_EQ(c->button(101)->caption(), S.ListRows[1]);
+            EXPECT_TRUE(c->button(104)->caption().isEmpty());
+            EXPECT_TRUE(c->button(123)->isEnabled());
+            EXPECT_TRUE(c->button(124)->isEnabled());
+            EXPECT_EQ(c->defaultButton(), c->button(101));
+            EXPECT_EQ(c->button(101)->backColour(), LightCyan);
+            second = S.ListRows[2];
+            snapshot(c, "list-chooser-folders");
+        })
+        .key(Qt::Key_Down)
+        .enter()  // selects the row; the cursor jumps to OK
+        .call([] {
+            QuadroMostraLista* c = chooser();
+            EXPECT_EQ(c->selectedRowButton(), 102);
+            EXPECT_EQ(c->scanState().ScanPosition, 122);
+            EXPECT_EQ(c->button(102)->backColour(), Yellow);
+            EXPECT_EQ(c->button(122)->backColour(), LightCyan);
+            EXPECT_EQ(c->button(101)->backColour(), Grey);
+        })
+        .enter()
+        .call([&] {
+            EXPECT_EQ(chooser(), nullptr);
+            EXPECT_EQ(S.ChosenListItem, second);
+        })
+        .run();
+}
+
+TEST_F(ListChooserTest, ModeOneScansOverEveryButtonAndChoosesWithTheSelectSwitch) {
+    S.OperatingMode = 1;
+    auto s = script();
+    s.call([] { openList(ListFontSizes, 0); })
+        .call([] {
+            QuadroMostraLista* c = chooser();
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->scanState().ScanRunning, 1);
+            EXPECT_FALSE(c->button(123)->isEnabled());
+            EXPECT_FALSE(c->button(124)->isEnabled());
+            EXPECT_EQ(c->defaultButton(), nullptr);
+            EXPECT_EQ(c->button(101)->caption(), "8");
+        })
+        .advance(1000)
+        .call([] { EXPECT_EQ(chooser()->scanState().ScanPosition, 102); })
+        .enter()  // selects "10"; the scan goes on
+        .call([] {
+            EXPECT_EQ(chooser()->selectedRowButton(), 102);
+            EXPECT_EQ(chooser()->scanState().ScanRunning, 1);
+        });
+    for (int i = 0; i < 22; ++i) s.advance(1000);
+    const int beeps = beepCount();
+    s.call([] { EXPECT_EQ(chooser()->scanState().ScanPosition, 124); })
+        .enter()  // delete is disabled for sizes: nothing happens, the scan goes on
+        .call([&] {
+            ASSERT_TRUE(chooser());
+            EXPECT_EQ(beepCount(), beeps);
+            EXPECT_EQ(chooser()->scanState().ScanRunning, 1);
+            chooser()->Click(121);  // twenty rows: the down arrow only beeps
+            EXPECT_EQ(beepCount(), beeps + 1);
+            EXPECT_EQ(chooser()->firstShownRow(), 1);
+        });
+    for (int i = 0; i < 24; ++i) s.advance(1000);  // 124 -> 125 -> 100 ... 122
+    s.call([] { EXPECT_EQ(chooser()->scanState().ScanPosition, 122); })
+        .enter()
+        .call([] {
+            EXPECT_EQ(chooser(), nullptr);
+            EXPECT_EQ(S.ChosenListItem, "10");
+        })
+        .run();
+}
+
+TEST_F(ListChooserTest, PagesOneEntryAtATimeAndTheSelectionBelongsToTheScreenRow) {
+    S.OperatingMode = 3;
+    for (int i = 2; i <= 25; ++i) addFolder(i, QStringLiteral("Cartella %1").arg(i, 2, 10, QChar('0')));
+    script()
+        .call([] { openList(ListDrawingFolders, 1); })
+        .call([] {
+            QuadroMostraLista* c = chooser();
+            ASSERT_EQ(S.ListRowCount, 25);
+            EXPECT_FALSE(c->button(123)->isEnabled());  // choose only
+            int beeps = beepCount();
+            c->Click(100);  // up on the first entry
+            EXPECT_EQ(beepCount(), ++beeps);
+            for (int i = 0; i < 5; ++i) c->Click(121);
+            EXPECT_EQ(c->firstShownRow(), 6);
+            EXPECT_EQ(c->button(120)->caption(), S.ListRows[25]);
+            EXPECT_EQ(beepCount(), beeps);
+            c->Click(121);  // the last entry is shown
+            EXPECT_EQ(beepCount(), ++beeps);
+            EXPECT_EQ(c->firstShownRow(), 6);
+
+            c->Click(103);
+            c->Click(103);  // selecting the selected row clears the selection
+            EXPECT_EQ(c->selectedRowButton(), 0);
+            c->Click(122);  // OK without a selection
+            EXPECT_EQ(beepCount(), ++beeps);
+            ASSERT_EQ(chooser(), c);
+
+            c->Click(103);
+            c->Click(100);  // scrolling keeps the screen row selected
+            EXPECT_EQ(c->selectedRowButton(), 103);
+            c->Click(122);
+        })
+        .call([] {
+            EXPECT_EQ(chooser(), nullptr);
+            EXPECT_EQ(S.ChosenListItem, S.ListRows[7]);
+        })
+        .run();
+}
+
+TEST_F(ListChooserTest, NewFolderThroughTheTextWriter) {
+    addFolder(2, "Casa");
+    const QStringList bitmapsBefore = QDir(bitmaps()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList rootBefore = QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    script()
+        .call([] { openList(ListDrawingFolders, 2); })
+        .call([this] {
+            frameDialogs().showTextWriter = nullptr;  // no text writer: a beep
+            const int beeps = beepCount();
+            chooser()->Click(123);
+            EXPECT_EQ(beepCount(), beeps + 1);
+
+            typeInWriter(QString());  // closed without a name
+            chooser()->Click(123);
+            EXPECT_EQ(S.ListRowCount, 2);
+            EXPECT_EQ(messageBox(), nullptr);
+
+            typeInWriter("casa");  // the list holds Casa
+            chooser()->Click(123);
+        })
+        .call([] {
+            ASSERT_TRUE(messageBox());
+            EXPECT_EQ(S.MessageText, QStringList({"ATTENZIONE!", "Il nome prescelto per la nuova Cartella è", "già esistente.",
+                                                  "E' necessario scegliere una nome diverso!",
+                                                  "Premere «OK» per continuare!"})
+                                         .join(CR));
+        })
+        .enter()
+        .call([this] {
+            EXPECT_EQ(count(S.DrawingFoldersTable), 2);
+            typeInWriter("Fiori");
+            chooser()->Click(123);
+            EXPECT_EQ(S.ListRowCount, 3);
+            EXPECT_NE(rowButtonOf("Fiori"), 0);
+            EXPECT_EQ(chooser()->selectedRowButton(), 0);
+            EXPECT_EQ(chooser()->scanState().ScanPosition, 101);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT CodiceCartella FROM \"%1\" WHERE NomeCartella = 'Fiori'")
+                                      .arg(S.DrawingFoldersTable)),
+                      3);
+            EXPECT_TRUE(QDir(bitmaps() + "/Fiori").exists());
+
+            // A name with path characters is stored but makes no directory anywhere.
+            typeInWriter("../fuori");
+            chooser()->Click(123);
+            EXPECT_EQ(S.ListRowCount, 4);
+            ASSERT_EQ(systemMessages_.size(), 1u);
+            EXPECT_TRUE(systemMessages_[0].text.contains("(76/2500)"));
+            EXPECT_EQ(writerCalls_, 4);
+            chooser()->Click(125);
+        })
+        .run();
+    EXPECT_TRUE(S.ChosenListItem.isEmpty());
+    QStringList after = QDir(bitmaps()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList expected = bitmapsBefore + QStringList{"Fiori"};
+    after.sort();
+    expected.sort();
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), rootBefore);
+}
+
+TEST_F(ListChooserTest, DeletingAFolderAsksTwiceAndTakesItsDrawingsAndDirectory) {
+    namespace fs = std::filesystem;
+    addFolder(2, "Animali");
+    db().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (5, 'Gatto', 2)").arg(S.DrawingsTable));
+    ActionArray actions;
+    redim(actions, 2);
+    writeActions(db(), S.DrawingActionsTable, "CodiceDisegno", 5, actions, 2);
+    const fs::path dir = fs::path(bitmaps().toStdString()) / "Animali";
+    fs::create_directories(dir / "vecchi");
+    QFile(QString::fromStdString((dir / "Gatto.bmp").string())).open(QIODevice::WriteOnly);
+    QFile(QString::fromStdString((dir / "vecchi" / "x.bmp").string())).open(QIODevice::WriteOnly);
+    fs::permissions(dir / "vecchi", fs::perms::owner_read | fs::perms::owner_exec);  // read-only
+    const QString firstQuestion = QStringList({"ELIMINARE la Cartella Selezionata?", "ATTENZIONE!",
+                                               "Tutti i Disegni in essa contenuti verranno", "definitivamente cancellati!"})
+                                      .join(CR);
+    script()
+        .call([] { openList(ListDrawingFolders, 2); })
+        .call([] {
+            const int beeps = beepCount();
+            chooser()->Click(124);  // nothing selected
+            EXPECT_EQ(beepCount(), beeps + 1);
+            chooser()->Click(rowButtonOf("\u00B7Disegni Generale"));
+            chooser()->Click(124);
+        })
+        .call([] {
+            ASSERT_TRUE(messageBox());
+            EXPECT_TRUE(S.MessageText.contains("E' impossibile eliminare la Cartella di Sistema" + QString(CR) +
+                                               "denominata «·Disegni Generale»."));
+        })
+        .enter()
+        .call([] {
+            EXPECT_EQ(S.ListRowCount, 2);
+            chooser()->Click(rowButtonOf("Animali"));
+            chooser()->Click(124);
+        })
+        .call([&] {
+            ASSERT_TRUE(messageBox());
+            EXPECT_EQ(S.MessageText, firstQuestion);
+            EXPECT_EQ(S.MessageKind, 2);
+            EXPECT_EQ(S.MessageDefaultButton, 3);
+        })
+        .enter()  // Annulla, the default: nothing is deleted
+        .call([this] {
+            EXPECT_EQ(messageBox(), nullptr);
+            EXPECT_EQ(count(S.DrawingFoldersTable), 2);
+            chooser()->Click(124);  // the row is still selected
+        })
+        .key(Qt::Key_Left)
+        .enter()  // OK to the first question
+        .call([] {
+            ASSERT_TRUE(messageBox());
+            EXPECT_TRUE(S.MessageText.startsWith("ATTENZIONE!" + QString(CR) + "Conferma definitiva di cancellazione"));
+        })
+        .key(Qt::Key_Left)
+        .enter()
+        .call([] {
+            EXPECT_EQ(messageBox(), nullptr);
+            ASSERT_TRUE(chooser());
+            EXPECT_EQ(S.ListRowCount, 1);
+            EXPECT_EQ(chooser()->selectedRowButton(), 0);
+            chooser()->Click(125);
+        })
+        .run();
+    EXPECT_EQ(count(S.DrawingFoldersTable), 1);
+    EXPECT_EQ(count(S.DrawingsTable), 0);
+    EXPECT_EQ(count(S.DrawingActionsTable), 0);
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_TRUE(QDir(S.DataDrive + S.MediaFolder).exists());
+    EXPECT_TRUE(QDir(bitmaps() + "/\u00B7Disegni Generale").exists());
+}
+
+TEST_F(ListChooserTest, DeletingAPictureRemovesTheFileAndRenumbers) {
+    const QString media = S.DataDrive + S.MediaFolder;
+    // The picture search lets pending events run while it shows its please-wait window, so the
+    // list is built before the script starts, and the script's checks wait for its end.
+    S.ListKind = ListPictures;
+    S.ListTitle = listTitle(ListPictures);
+    S.ListButtonFlags = {0, 0, 1, 0};
+    FillImageFileList();
+    ASSERT_EQ(S.ListRowCount, 3);
+    script()
+        .call([] {
+            auto* c = new QuadroMostraLista;
+            c->AttivaQuadroMostraLista();
+            c->showModal();
+        })
+        .call([] {
+            chooser()->Click(rowButtonOf("Casa.bmp"));
+            chooser()->Click(124);
+        })
+        .key(Qt::Key_Left)
+        .enter()
+        .key(Qt::Key_Left)
+        .enter()
+        .call([] {
+            if (chooser()) chooser()->Click(125);
+        })
+        .run();
+    EXPECT_FALSE(QFile::exists(media + "/Casa.bmp"));
+    EXPECT_TRUE(QFile::exists(media + "/Sole.jpg"));
+    ASSERT_EQ(S.ListRowCount, 2);
+    EXPECT_EQ(S.ListRows[2], listEntry(ListPictures, "Sole.jpg", 2));
+}
+
+TEST_F(ListChooserTest, ASecondListWhileOneIsOpenIsRefused) {
+    script()
+        .call([] { openList(ListDrawingFolders, 2); })
+        .call([] {
+            const QStringList before{S.ListRows.begin(), S.ListRows.end()};
+            const int beeps = beepCount();
+            S.ListKind = ListFonts;
+            ShowChoiceList();
+            EXPECT_EQ(beepCount(), beeps + 1);
+            EXPECT_TRUE(S.ChosenListItem.isEmpty());
+            EXPECT_EQ(QStringList(S.ListRows.begin(), S.ListRows.end()), before);
+            S.ListKind = ListDrawingFolders;
+            chooser()->Click(125);
+        })
+        .run();
+}
+
+class CartelleTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        install();
+        registerArchiveWindows();
+    }
+};
+
+TEST_F(CartelleTest, CartelleChoosesTheActiveFolder) {
+    openDatabases();
+    S.DrawingsDatabase->exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, 'Animali')").arg(S.DrawingFoldersTable));
+    storeConfig("ModalitàFunzionamento", 4);
+    resetProgramState();
+    script().call([] { Main(); }).run();
+    MenuGenerale* menu = findForm<MenuGenerale>();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(S.ActiveFolderCode, 1);
+    int downs = 0;
+    script()
+        .key(Qt::Key_Right)
+        .enter()  // Cartelle
+        .call([&] {
+            ASSERT_TRUE(chooser());
+            downs = rowButtonOf("Animali") - 101;
+            for (int i = 0; i < downs; ++i) test::pressKey(Qt::Key_Down);
+        })
+        .enter()  // the row
+        .enter()  // OK
+        .call([&] {
+            EXPECT_EQ(chooser(), nullptr);
+            EXPECT_EQ(S.ActiveFolderCode, 2);
+            EXPECT_EQ(S.ActiveFolderName, "Animali");
+            EXPECT_EQ(menu->activeFolderCaption()->text(), "Animali   [ 0002 ] ");
+        })
+        .enter()  // Cartelle again, left without a choice
+        .call([] {
+            ASSERT_TRUE(chooser());
+            chooser()->Click(125);
+        })
+        .call([&] {
+            EXPECT_EQ(S.ActiveFolderCode, 2);
+            EXPECT_EQ(menu->activeFolderCaption()->text(), "Animali   [ 0002 ] ");
+        })
+        .run();
+}
+
+TEST_F(ListChooserTest, DeletingTheLastDrawingKeepsItsBitmapAndBeepsOnTheEmptyList) {
+    db().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (5, 'Gatto', 1)").arg(S.DrawingsTable));
+    const QString bitmap = bitmaps() + "/\u00B7Disegni Generale/Gatto.bmp";
+    QFile(bitmap).open(QIODevice::WriteOnly);
+    int beeps = 0;
+    script()
+        .call([] { openList(ListDrawings, 0); })
+        .call([&] {
+            ASSERT_EQ(S.ListRowCount, 1);
+            EXPECT_FALSE(chooser()->button(123)->isEnabled());
+            chooser()->Click(101);
+            chooser()->Click(124);
+        })
+        .key(Qt::Key_Left)
+        .enter()
+        .key(Qt::Key_Left)
+        .call([&] { beeps = beepCount(); })
+        .enter()
+        .call([&] {
+            EXPECT_EQ(S.ListRowCount, 0);
+            EXPECT_EQ(beepCount(), beeps + 1);  // the empty list's beep
+            chooser()->Click(125);
+        })
+        .run();
+    EXPECT_EQ(count(S.DrawingsTable), 0);
+    EXPECT_TRUE(QFile::exists(bitmap));
+}
+
+TEST_F(ListChooserTest, NewFoldersTakeTheFirstFreeCodeAndAnExistingDirectoryIsKept) {
+    addFolder(2, "A");
+    addFolder(4, "B");
+    ASSERT_TRUE(QDir().mkpath(bitmaps() + "/Fiori"));
+    QFile(bitmaps() + "/Fiori/vecchio.bmp").open(QIODevice::WriteOnly);
+    S.NewFolderName = "Fiori";
+    CreateDrawingFolder();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CodiceCartella FROM \"%1\" WHERE NomeCartella = 'Fiori'").arg(S.DrawingFoldersTable)),
+              3);
+    EXPECT_TRUE(QFile::exists(bitmaps() + "/Fiori/vecchio.bmp"));
+    S.NewFolderName = "Case";
+    CreateObjectFolder();
+    EXPECT_EQ(S.ObjectsDatabase->scalar(
+                  QStringLiteral("SELECT CodiceCartellaObj FROM \"%1\" WHERE NomeCartellaObj = 'Case'").arg(S.ObjectFoldersTable)),
+              2);
+    EXPECT_FALSE(QDir(bitmaps() + "/Case").exists());
+    EXPECT_TRUE(systemMessages_.empty());
+}

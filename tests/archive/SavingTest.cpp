@@ -1,0 +1,209 @@
+#include "archive/ActionStore.h"
+#include "archive/FolderCreation.h"
+#include "archive/Saving.h"
+#include "frame/State.h"
+#include "platform/Database.h"
+#include "support/AppFixture.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+using namespace velpo;
+using velpo::test::AppFixture;
+
+namespace {
+
+ActionArray lines(int n) {
+    ActionArray list;
+    redim(list, std::size_t(n));
+    for (int i = 1; i <= n; ++i) list[std::size_t(i)] = test::twoPoint(KindLine, i, i * 10, i * 100, i * 1000);
+    return list;
+}
+
+QImage picture(QColor c) {
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+}  // namespace
+
+class SavingTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        install();
+        openDatabases();
+        S.ActiveFolderCode = 1;
+        S.ActiveFolderName = "\u00B7Disegni Generale";
+        S.DrawingState = 2;
+        S.SaveAsNewFlag = 0;
+        S.ActiveDrawingCode = 0;
+    }
+    Database& db() { return *S.DrawingsDatabase; }
+    int count(const QString& table, const QString& where = {}, const QVariantList& p = {}) {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(table, where), p).toInt();
+    }
+    int actionsOf(int code) { return count(S.DrawingActionsTable, "WHERE CodiceDisegno = ?", {code}); }
+    void addDrawing(int code) {
+        db().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (?, ?, 1)").arg(S.DrawingsTable), {code, QString::number(code)});
+    }
+    void drawing(const QString& name, int actions) {
+        S.ActiveDrawingName = name;
+        S.ActionList = lines(actions);
+        S.ActionCount = actions;
+    }
+    QString folderDir() const { return S.DataDrive + S.BitmapsFolder + "/" + S.ActiveFolderName; }
+};
+
+TEST_F(SavingTest, ANewDrawingTakesTheFirstFreeCodeAndItsBitmap) {
+    addDrawing(1);
+    addDrawing(2);
+    addDrawing(4);
+    addDrawing(UndoCodeBase + 1);
+    drawing("Casa", 3);
+    ASSERT_TRUE(SaveDrawing(picture(Qt::red)));
+    EXPECT_EQ(S.ActiveDrawingCode, 3);
+    EXPECT_EQ(S.DrawingState, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NomeDisegno FROM \"%1\" WHERE CodiceDisegno = 3").arg(S.DrawingsTable)),
+              "Casa");
+    S.DrawingCodeToLoad = 3;
+    LoadDrawingActions();
+    ASSERT_EQ(S.LoadedActionCount, 3);
+    EXPECT_EQ(S.LoadedActions[3], S.ActionList[3]);
+
+    QFile f(folderDir() + "/Casa.bmp");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(2), "BM");
+    f.close();
+    const QImage back(f.fileName());
+    EXPECT_EQ(back.size(), QSize(40, 30));
+    EXPECT_EQ(back.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_TRUE(systemMessages_.empty());
+}
+
+TEST_F(SavingTest, SavingAgainOverwritesAndSaveAsNewAddsASecondDrawing) {
+    drawing("Casa", 10);
+    ASSERT_TRUE(SaveDrawing(picture(Qt::red)));
+    ASSERT_EQ(S.ActiveDrawingCode, 1);
+    drawing("Casa nuova", 4);
+    ASSERT_TRUE(SaveDrawing(picture(Qt::blue)));
+    EXPECT_EQ(S.ActiveDrawingCode, 1);
+    EXPECT_EQ(count(S.DrawingsTable), 1);
+    EXPECT_EQ(actionsOf(1), 4);  // 10 dropped to 4: the old rows are gone
+    EXPECT_EQ(QImage(folderDir() + "/Casa nuova.bmp").pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_TRUE(QFile::exists(folderDir() + "/Casa.bmp"));  // the earlier name's bitmap stays
+
+    S.SaveAsNewFlag = 1;
+    drawing("Copia", 2);
+    ASSERT_TRUE(SaveDrawing(picture(Qt::green)));
+    EXPECT_EQ(S.ActiveDrawingCode, 2);
+    EXPECT_EQ(actionsOf(1), 4);
+    EXPECT_EQ(actionsOf(2), 2);
+}
+
+TEST_F(SavingTest, ALoadedDrawingWhoseRowWasDeletedIsStoredAsNew) {
+    drawing("Casa", 2);
+    ASSERT_TRUE(SaveDrawing(picture(Qt::red)));
+    addDrawing(2);
+    db().exec(QStringLiteral("DELETE FROM \"%1\" WHERE CodiceDisegno = 1").arg(S.DrawingsTable));
+    ASSERT_TRUE(SaveDrawing(picture(Qt::red)));
+    EXPECT_EQ(S.ActiveDrawingCode, 1);  // the freed code, as any new drawing would get
+    EXPECT_EQ(actionsOf(1), 2);
+    EXPECT_EQ(count(S.DrawingsTable), 2);
+}
+
+TEST_F(SavingTest, AFailedExportReportsAndKeepsTheRows) {
+    QDir(folderDir()).removeRecursively();
+    drawing("Casa", 3);
+    EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_TRUE(systemMessages_[0].text.contains("(76/2010)")) << systemMessages_[0].text.toStdString();
+    EXPECT_EQ(actionsOf(1), 3);
+    EXPECT_EQ(S.ActiveDrawingCode, 1);
+    EXPECT_EQ(S.DrawingState, 2);  // still new: the next save adds another row
+    ASSERT_TRUE(QDir().mkpath(folderDir()));
+    EXPECT_TRUE(SaveDrawing(picture(Qt::red)));
+    EXPECT_EQ(S.ActiveDrawingCode, 2);
+    EXPECT_EQ(S.DrawingState, 1);
+}
+
+TEST_F(SavingTest, NamesWithPathCharactersNeverWriteOutsideTheFolder) {
+    // A folder named ".." would put the bitmap beside the folders, a drawing "../x" into the
+    // bitmaps folder itself.
+    struct Case {
+        QString folder, drawing;
+    };
+    const Case cases[] = {{"..", "Casa"}, {"\u00B7Disegni Generale", "../Casa"}, {"\u00B7Disegni Generale", ".."},
+                          {"a/b", "Casa"}, {"\u00B7Disegni Generale", "..\\Casa"}};
+    const QString bitmaps = S.DataDrive + S.BitmapsFolder;
+    const QStringList before = QDir(bitmaps).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList rootBefore = QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    int code = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawing.toStdString());
+        S.ActiveFolderName = c.folder;
+        S.DrawingState = 2;
+        drawing(c.drawing, 1);
+        systemMessages_.clear();
+        EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+        ASSERT_EQ(systemMessages_.size(), 1u);
+        EXPECT_TRUE(systemMessages_[0].text.contains("(76/2010)"));
+        EXPECT_EQ(S.ActiveDrawingCode, ++code);  // the rows are stored all the same
+    }
+    EXPECT_EQ(QDir(bitmaps).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), rootBefore);
+    EXPECT_TRUE(QDir(S.DataDrive + S.BitmapsFolder + "/\u00B7Disegni Generale").entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(SavingTest, TheRowAndItsActionsAreStoredTogetherOrNotAtAll) {
+    // A new drawing whose actions cannot be written leaves no row behind.
+    drawing("Casa", 3);
+    S.ActionCount = 5;  // more than the list holds: the writer refuses
+    EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_TRUE(systemMessages_[0].text.contains("9/2000"));
+    EXPECT_EQ(count(S.DrawingsTable), 0);
+    EXPECT_EQ(S.ActiveDrawingCode, 0);
+    EXPECT_EQ(S.DrawingState, 2);
+
+    // An overwrite that fails keeps the stored drawing as it was.
+    drawing("Casa", 3);
+    ASSERT_TRUE(SaveDrawing(picture(Qt::red)));
+    drawing("Altro nome", 2);
+    S.ActionCount = 7;
+    EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+    EXPECT_EQ(actionsOf(1), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NomeDisegno FROM \"%1\"").arg(S.DrawingsTable)), "Casa");
+}
+
+TEST_F(SavingTest, ObjectsTakeTheFirstFreeCode) {
+    Database& o = *S.ObjectsDatabase;
+    S.ObjectFolderCode = 1;
+    S.ActiveObjectActions = lines(2);
+    S.ActiveObjectActionCount = 2;
+    S.ObjectName = "Porta";
+    ASSERT_TRUE(SaveActiveObject());
+    EXPECT_EQ(S.ObjectCount, 0);
+    S.ObjectName = "Finestra";
+    ASSERT_TRUE(SaveActiveObject());
+    EXPECT_EQ(S.ObjectCount, 1);
+    EXPECT_EQ(o.scalar(QStringLiteral("SELECT CodiceOggetto FROM \"%1\" WHERE NomeOggetto = 'Finestra'").arg(S.ObjectsTable)), 2);
+    o.exec(QStringLiteral("DELETE FROM \"%1\" WHERE CodiceOggetto = 1").arg(S.ObjectsTable));
+    S.ObjectName = "Tetto";
+    S.ActiveObjectActions = lines(3);
+    S.ActiveObjectActionCount = 3;
+    ASSERT_TRUE(SaveActiveObject());
+    S.ObjectCodeToLoad = 1;
+    LoadObjectActions();
+    ASSERT_EQ(S.LoadedObjectActionCount, 3);  // the old object's actions went with it
+    EXPECT_EQ(S.LoadedObjectActions[3], S.ActiveObjectActions[3]);
+
+    // An object folder that does not exist: reported, nothing stored.
+    S.ObjectFolderCode = 99;
+    EXPECT_FALSE(SaveActiveObject());
+    EXPECT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(o.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(S.ObjectActionsTable)), 5);
+}

@@ -1,0 +1,692 @@
+#include "archive/ActionStore.h"
+#include "archive/ChoiceLists.h"
+#include "dialogs/QuadroSettaggi.h"
+#include "dialogs/QuadroSettaggiFont.h"
+#include "dialogs/Registration.h"
+#include "drawing/AmbienteDisegno.h"
+#include "drawing/ToolDialogs.h"
+#include "frame/DialogRegistry.h"
+#include "frame/QuadroMessaggi.h"
+#include "frame/ScreenSwitch.h"
+#include "frame/State.h"
+#include "platform/Database.h"
+#include "platform/PictureSurface.h"
+#include "platform/System.h"
+#include "support/AppFixture.h"
+#include "support/Fixtures.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <map>
+
+using namespace velpo;
+using velpo::test::findForm;
+using velpo::test::shape;
+using velpo::test::twoPoint;
+
+// Readable failure messages for the texts.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QChar CR(13);
+
+AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
+QuadroSettaggi* panel() { return findForm<QuadroSettaggi>(); }
+QuadroSettaggiFont* fontPanel() { return findForm<QuadroSettaggiFont>(); }
+QuadroMessaggi* messageBox() { return findForm<QuadroMessaggi>(); }
+
+VbColour canvasPixel(double x, double y) {
+    auto* c = env()->canvas();
+    return fromArgb32(c->persistentImage().pixel(c->pixelColumn(x), c->pixelRow(y)));
+}
+
+void setDrawing(const std::vector<DrawingAction>& actions) {
+    redim(S.ActionList, actions.size());
+    S.ActionCount = std::int32_t(actions.size());
+    for (std::size_t i = 0; i < actions.size(); ++i) S.ActionList[i + 1] = actions[i];
+}
+
+DrawingAction fillAt(float x, float y, VbColour zone, int flag) {
+    DrawingAction f = shape(KindFill, x, y, 0, 0);
+    f.ColLinea = colours::Black;
+    f.ColZona = zone;
+    f.FlagPienoVuoto = flag;
+    return f;
+}
+
+DrawingAction blackBox(int l, int t, int r, int b) {
+    DrawingAction a = twoPoint(KindRectangle, l, t, r, b);
+    a.ColLinea = colours::Black;
+    a.FlagPienoVuoto = 1;
+    a.SpessLinea = 1;
+    return a;
+}
+
+// The fake list chooser: the row it answers for each kind (none: left without a choice).
+struct FakeLists {
+    std::map<int, QString> rowFor;
+    std::vector<std::pair<int, int>> asked;  // kind, sub-mode
+};
+FakeLists g_lists;
+
+void fakeListChooser() {
+    g_lists.asked.emplace_back(S.ListKind, S.ListSubMode);
+    auto it = g_lists.rowFor.find(S.ListKind);
+    S.ChosenListItem = it == g_lists.rowFor.end() ? QString() : it->second;
+}
+
+// The fake text writer: one answer per opening (an empty list closes it without a text); it
+// remembers the lines it was opened with.
+struct FakeWriter {
+    std::vector<QStringList> answers;
+    std::vector<QStringList> presets;
+    std::vector<int> maxLengths;
+};
+FakeWriter g_writer;
+
+void fakeTextWriter() {
+    QStringList preset;
+    for (int i = 1; i <= S.TextLineCount && i < int(S.TextLines.size()); ++i) preset << S.TextLines[std::size_t(i)];
+    g_writer.presets.push_back(preset);
+    g_writer.maxLengths.push_back(S.TextMaxLength);
+    const QStringList answer = g_writer.answers.empty() ? QStringList() : g_writer.answers.front();
+    if (!g_writer.answers.empty()) g_writer.answers.erase(g_writer.answers.begin());
+    S.TextLineCount = i16(answer.size());
+    redim(S.TextLines, std::size_t(answer.size()));
+    for (int i = 0; i < answer.size(); ++i) S.TextLines[std::size_t(i) + 1] = answer[i];
+}
+
+// Answers the message box on top with one of its buttons (101 OK / S I, 103 Annulla) and
+// keeps its text.
+std::function<void()> answer(int button, QString* text = nullptr) {
+    return [button, text] {
+        ASSERT_TRUE(messageBox());
+        if (text) *text = messageBox()->textBox()->plainTextCr();
+        messageBox()->Click(button);
+    };
+}
+
+struct StoredObject {
+    int code;
+    QString name;
+    int folder;
+    int actionCount;
+};
+
+std::vector<StoredObject> storedObjects() {
+    std::vector<StoredObject> r;
+    const QueryResult q = S.ObjectsDatabase->query(
+        "SELECT o.CodiceOggetto, o.NomeOggetto, o.CodiceCartellaObj, "
+        "(SELECT count(*) FROM AzioniOggetti a WHERE a.CodiceOggetto = o.CodiceOggetto) "
+        "FROM Oggetti o ORDER BY o.CodiceOggetto");
+    for (const auto& row : q.rows) r.push_back({row[0].toInt(), row[1].toString(), row[2].toInt(), row[3].toInt()});
+    return r;
+}
+
+bool operator==(const StoredObject& a, const StoredObject& b) {
+    return a.code == b.code && a.name == b.name && a.folder == b.folder && a.actionCount == b.actionCount;
+}
+std::ostream& operator<<(std::ostream& os, const StoredObject& o) {
+    return os << "{" << o.code << ", " << o.name.toStdString() << ", " << o.folder << ", " << o.actionCount << "}";
+}
+
+}  // namespace
+
+class SettingsPanelTest : public velpo::test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        install();
+        openDatabases();
+        S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (7, ' Animali ')");
+        S.ObjectsDatabase->exec("INSERT INTO CartelleOggetti (CodiceCartellaObj, NomeCartellaObj) VALUES (3, 'Case')");
+        S.ObjectsDatabase->exec("INSERT INTO CartelleOggetti (CodiceCartellaObj, NomeCartellaObj) VALUES (4, 'Alberi')");
+        S.ActiveFolderCode = 7;
+        S.ActiveFolderName = " Animali ";
+        S.ScanLatencyMs = 1000;
+        S.SelectKey = 1;
+        S.ScanKey = 2;
+        redim(S.MessageTable, 12);
+        S.MessageTable[4] = QStringLiteral("ATTENZIONE!") + CR + QStringLiteral("Il presente Tasto NON è attualmente operativo!");
+        savedTools_ = toolDialogs();
+        savedFrame_ = frameDialogs();
+        toolDialogs().chooseColour = [this] {
+            coloursAsked.push_back(S.ChosenColour);
+            S.ChosenColour = nextColour;
+            return nextColour;
+        };
+        g_lists = FakeLists{};
+        g_writer = FakeWriter{};
+        frameDialogs().showTextWriter = fakeTextWriter;
+        registerListChooser(fakeListChooser);
+        registerSettingsPanelCommand();
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        registerListChooser(nullptr);
+        registerWindows();
+        toolDialogs() = savedTools_;
+        frameDialogs() = savedFrame_;
+    }
+    void open(int mode) {
+        S.OperatingMode = i16(mode);
+        script()
+            .call([] {
+                auto* w = new AmbienteDisegno;
+                w->AttivaAmbienteDisegno();
+                w->showFullScreenFixed();
+            })
+            .run();
+        ASSERT_TRUE(env());
+    }
+    // Command 124 from the environment's button; the steps run while the panel is open.
+    void withPanel(const std::function<void(velpo::test::Script&)>& steps) {
+        auto s = script();
+        s.call([] {
+            // As the select switch does: the environment's scan stops before the command.
+            env()->StopScanning();
+            env()->scanState().ScanPosition = 124;
+            env()->TastoDisegno_Click(124);
+        });
+        s.call([] { ASSERT_TRUE(panel()); });
+        steps(s);
+        s.run();
+    }
+    static std::function<void()> press(int index) {
+        return [index] {
+            ASSERT_TRUE(panel());
+            panel()->Click(index);
+        };
+    }
+    void storeObject(int code, const QString& name, int folder, const std::vector<DrawingAction>& actions) {
+        S.ObjectsDatabase->exec("INSERT INTO Oggetti (CodiceOggetto, NomeOggetto, CodiceCartellaObj) VALUES (?, ?, ?)",
+                                {code, name, folder});
+        ActionArray list;
+        redim(list, actions.size());
+        for (std::size_t i = 0; i < actions.size(); ++i) list[i + 1] = actions[i];
+        writeActions(*S.ObjectsDatabase, S.ObjectActionsTable, "CodiceOggetto", code, list, i32(actions.size()));
+    }
+    // An active object of two lines on a drawing of one action.
+    void activeObject() {
+        setDrawing({blackBox(100, 100, 200, 200)});
+        redim(S.ActiveObjectActions, 2);
+        S.ActiveObjectActions[1] = twoPoint(KindLine, 1000, 1000, 2000, 1500);
+        S.ActiveObjectActions[2] = twoPoint(KindLine, 2000, 1500, 3000, 1000);
+        S.ActiveObjectActionCount = 2;
+        S.ObjectMode = 1;
+    }
+
+    ToolDialogs savedTools_;
+    FrameDialogs savedFrame_;
+    std::vector<int> coloursAsked;
+    int nextColour = -1;
+};
+
+TEST_F(SettingsPanelTest, OpensBesideButtons120And121AndTheCaptionCarriesProgrammaAfterwards) {
+    open(3);
+    const QString before = S.EnvironmentTitle;
+    EXPECT_TRUE(before.startsWith("«VELPO»"));
+    QString notice;
+    withPanel([&](auto& s) {
+        s.call([&] {
+            QuadroSettaggi* p = panel();
+            EXPECT_EQ(p->placedAtTwips(), QPoint(13569, 1165));
+            EXPECT_EQ(p->pos(), QPoint(905, 78));
+            EXPECT_EQ(p->size(), QSize(53, 651));
+            EXPECT_EQ(p->scanState().ScanPosition, 134);
+            EXPECT_TRUE(p->frame(134)->isVisible());
+            EXPECT_EQ(p->frame(134)->colour(), colours::Green);
+            for (int i = 135; i <= 146; ++i) EXPECT_FALSE(p->frame(i)->isVisible()) << i;
+            EXPECT_EQ(p->defaultButton(), p->button(134));  // mode 3
+            EXPECT_EQ(p->button(135)->picturePath(), ":/pictures/panel-step-2.svg");
+            EXPECT_EQ(p->button(136)->picturePath(), ":/pictures/panel-width-2.svg");
+            EXPECT_EQ(env()->windowTitle(), before + "  #  COMANDO: « Selezione Cartelle »");
+            EXPECT_EQ(env()->infoLabel()->text(), "Selezione Cartelle");
+            snapshot(p, "settings-panel");
+        });
+        // The scan switch moves the cursor and the caption follows it.
+        s.space().call([] {
+            EXPECT_EQ(panel()->scanState().ScanPosition, 135);
+            EXPECT_EQ(env()->infoLabel()->text(), "Scelta Passo Spostamento");
+        });
+        // The two buttons without a function yet: the notice, and the panel stays.
+        s.call(press(QuadroSettaggi::ImportButton)).call(answer(101, &notice)).call([&] {
+            EXPECT_EQ(notice, S.MessageTable[4]);
+            EXPECT_TRUE(panel());
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_FALSE(panel());
+    const QString title = "Programma «VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: « Animali   [ 0007 ] » ";
+    EXPECT_EQ(S.EnvironmentTitle, title);
+    EXPECT_EQ(env()->windowTitle(), title + "  #  COMANDO: « Accesso ad Utilità e Settaggi »");
+    EXPECT_EQ(env()->infoLabel()->text(), "Accesso ad Utilità e Settaggi");
+}
+
+TEST_F(SettingsPanelTest, ByOneSwitchTheWidthIsChangedAndThePanelClosedAndTheEnvironmentScansOn) {
+    open(1);
+    const std::uint32_t pace = 1000;
+    auto s = script();
+    s.advance(23 * pace)
+        .call([] { EXPECT_EQ(env()->scanState().ScanPosition, 124); })
+        .enter()
+        .call([] {
+            ASSERT_TRUE(panel());
+            EXPECT_EQ(env()->scanState().ScanRunning, 0);
+            EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+        })
+        .advance(2 * pace)  // 134 -> 136
+        .enter()
+        .call([] {
+            EXPECT_EQ(S.LineWidth, 4);
+            EXPECT_EQ(panel()->scanState().ScanPosition, 136);
+            EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+        })
+        .advance(4 * pace)  // 136 -> 140
+        .enter()
+        .call([] {
+            EXPECT_FALSE(panel());
+            EXPECT_EQ(env()->scanState().ScanPosition, 124);
+            EXPECT_EQ(env()->scanState().ScanRunning, 1);
+            EXPECT_TRUE(env()->windowTitle().startsWith("Programma «VELPO»"));
+        })
+        .advance(pace)
+        .call([] { EXPECT_EQ(env()->scanState().ScanPosition, 125); });
+    s.run();
+}
+
+TEST_F(SettingsPanelTest, StepAndWidthLevelsCycleWithTheirPictures) {
+    open(3);
+    struct Level {
+        int level;
+        i32 step;
+        float resize, angle;
+        i16 width;
+    };
+    // From the opening's level 2 on: 3, 4, then round to 1 and 2.
+    const Level levels[] = {
+        {3, 150, 0.075f, 0.06f, 4}, {4, 300, 0.15f, 0.12f, 6}, {1, 15, 0.0075f, 0.006f, 1}, {2, 50, 0.025f, 0.02f, 2}};
+    withPanel([&](auto& s) {
+        for (const Level& l : levels) {
+            s.call(press(QuadroSettaggi::StepButton)).call(press(QuadroSettaggi::WidthButton)).call([l] {
+                SCOPED_TRACE(l.level);
+                EXPECT_EQ(S.MoveStepLevel, l.level);
+                EXPECT_EQ(S.MoveStep, l.step);
+                EXPECT_FLOAT_EQ(S.ResizeFactorStep, l.resize);
+                EXPECT_FLOAT_EQ(S.AngleStep, l.angle);
+                EXPECT_EQ(S.LineWidthLevel, l.level);
+                EXPECT_EQ(S.LineWidth, l.width);
+                EXPECT_EQ(panel()->button(135)->picturePath(), QuadroSettaggi::stepPicture(l.level));
+                EXPECT_EQ(panel()->button(136)->picturePath(), QuadroSettaggi::widthPicture(l.level));
+            });
+        }
+        // The levels change nothing else: the cursor stays where it was in mode 3.
+        s.call([] { EXPECT_EQ(panel()->scanState().ScanPosition, 134); });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    // A panel opened at level 4 shows the level-4 faces.
+    S.MoveStepLevel = 4;
+    S.LineWidthLevel = 1;
+    withPanel([&](auto& s) {
+        s.call([] {
+            EXPECT_EQ(panel()->button(135)->picturePath(), ":/pictures/panel-step-4.svg");
+            EXPECT_EQ(panel()->button(136)->picturePath(), ":/pictures/panel-width-1.svg");
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+}
+
+TEST_F(SettingsPanelTest, LineColourIsChosenInEveryStateAndLeavingTheChooserChangesNothing) {
+    open(1);
+    activeObject();  // the line colour is accepted while the active object is shown
+    const std::uint32_t pace = 1000;
+    withPanel([&](auto& s) {
+        nextColour = -1;
+        s.advance(4 * pace).call([] { EXPECT_EQ(panel()->scanState().ScanPosition, 138); });
+        s.enter().call([&] {
+            EXPECT_EQ(coloursAsked, std::vector<int>{colours::Black});
+            EXPECT_EQ(S.LineColour, colours::Black);
+            EXPECT_EQ(panel()->scanState().ScanRunning, 1);  // mode 1: the panel scans again
+            nextColour = colours::Red;
+        });
+        s.call(press(QuadroSettaggi::LineColourButton)).call([&] {
+            EXPECT_EQ(S.LineColour, colours::Red);
+            EXPECT_EQ(env()->lineColourSwatch()->palette().color(QPalette::Window), toQColor(colours::Red));
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_EQ(S.ObjectMode, 1);
+    EXPECT_EQ(env()->scanState().ScanRunning, 1);
+}
+
+TEST_F(SettingsPanelTest, BackgroundColourRepaintsTheDrawingAndItsFillsFloodTheNewBackground) {
+    open(3);
+    // A box on the grey background, and a fill outside it that floods the background.
+    setDrawing({blackBox(2000, 2000, 6000, 6000), fillAt(1000, 1000, colours::Red, 2)});
+    env()->redrawWholeDrawing();
+    ASSERT_EQ(canvasPixel(4000, 4000), colours::LightGrey);
+    ASSERT_EQ(canvasPixel(1000, 9000), colours::Red);
+    nextColour = colours::Blue;
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::BackgroundButton)).call([&] {
+            EXPECT_EQ(coloursAsked, std::vector<int>{colours::LightGrey});
+            EXPECT_EQ(S.BackgroundColour, colours::Blue);
+            EXPECT_EQ(env()->canvas()->backColour(), colours::Blue);
+            EXPECT_EQ(canvasPixel(4000, 4000), colours::Blue);  // inside the box: the new background
+            EXPECT_EQ(canvasPixel(1000, 9000), colours::Red);   // the fill flooded the new background
+            EXPECT_EQ(canvasPixel(2000, 4000), colours::Black);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+
+    // Refused while the active object is shown or an element is in progress; the chooser is
+    // not opened.
+    for (int state = 0; state < 2; ++state) {
+        SCOPED_TRACE(state);
+        coloursAsked.clear();
+        S.ObjectMode = state == 0 ? 1 : 0;
+        S.ElementButton = state == 1 ? 101 : 0;
+        resetBeepCount();
+        withPanel([&](auto& s) {
+            s.call(press(QuadroSettaggi::BackgroundButton)).call([&] {
+                EXPECT_EQ(beepCount(), 1);
+                EXPECT_TRUE(coloursAsked.empty());
+                EXPECT_EQ(S.BackgroundColour, colours::Blue);
+            });
+            s.call(press(QuadroSettaggi::CloseButton));
+        });
+    }
+}
+
+TEST_F(SettingsPanelTest, FillsShowAsRealFloodsOrDiscs) {
+    open(3);
+    setDrawing({blackBox(2000, 2000, 6000, 6000), fillAt(1000, 1000, colours::Red, 1), fillAt(4000, 4000, colours::Green, 1)});
+    env()->redrawWholeDrawing();
+    ASSERT_EQ(canvasPixel(1000, 9000), colours::LightGrey);
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::RealFillsButton)).call([] {
+            EXPECT_EQ(S.ActionList[2].FlagPienoVuoto, 2);
+            EXPECT_EQ(S.ActionList[3].FlagPienoVuoto, 2);
+            EXPECT_EQ(S.ActionList[1].FlagPienoVuoto, 1);  // the box is not a fill
+            EXPECT_EQ(canvasPixel(1000, 9000), colours::Red);
+            EXPECT_EQ(canvasPixel(5500, 2500), colours::Green);
+        });
+        s.call(press(QuadroSettaggi::DiscFillsButton)).call([] {
+            EXPECT_EQ(S.ActionList[2].FlagPienoVuoto, 1);
+            EXPECT_EQ(S.ActionList[3].FlagPienoVuoto, 1);
+            EXPECT_EQ(canvasPixel(1000, 9000), colours::LightGrey);
+            EXPECT_EQ(canvasPixel(5500, 2500), colours::LightGrey);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    // Refused on an empty drawing and while the active object is shown.
+    for (int state = 0; state < 2; ++state) {
+        SCOPED_TRACE(state);
+        if (state == 0) setDrawing({});
+        else activeObject();
+        const auto before = S.ActionList;
+        resetBeepCount();
+        withPanel([&](auto& s) {
+            s.call(press(QuadroSettaggi::RealFillsButton)).call([&] {
+                EXPECT_EQ(beepCount(), 1);
+                EXPECT_EQ(S.ActionList.size(), before.size());
+            });
+            s.call(press(QuadroSettaggi::CloseButton));
+        });
+    }
+}
+
+TEST_F(SettingsPanelTest, FontPanelSetsNameSizeBoldAndItalic) {
+    open(3);
+    g_lists.rowFor[ListFonts] = listEntry(ListFonts, "Liberation Serif", 12);
+    g_lists.rowFor[ListFontSizes] = listEntry(ListFontSizes, QString(), 24);
+    const QString bold = ":/pictures/font-bold-", italic = ":/pictures/font-italic-";
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::FontButton));
+        s.call([&] {
+            QuadroSettaggiFont* f = fontPanel();
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->placedAtTwips(), QPoint(13569 - 820, 1165 + 740));
+            EXPECT_EQ(f->pos(), QPoint(850, 127));
+            EXPECT_EQ(f->scanState().ScanPosition, 101);
+            EXPECT_EQ(f->button(103)->picturePath(), bold + "off.svg");
+            EXPECT_EQ(f->button(104)->picturePath(), italic + "off.svg");
+            EXPECT_EQ(env()->infoLabel()->text(), "Scelta Font");
+            snapshot(f, "font-panel");
+            f->Click(101);
+            f->Click(102);
+            EXPECT_EQ(g_lists.asked, (std::vector<std::pair<int, int>>{{ListFonts, 0}, {ListFontSizes, 0}}));
+            EXPECT_EQ(S.FontName, "Liberation Serif");
+            EXPECT_EQ(S.FontSize, 24);
+            // Lists left without a choice keep the name and the size.
+            g_lists.rowFor.clear();
+            f->Click(101);
+            f->Click(102);
+            EXPECT_EQ(S.FontName, "Liberation Serif");
+            EXPECT_EQ(S.FontSize, 24);
+            f->Click(103);
+            EXPECT_EQ(S.FontBold, 1);
+            EXPECT_EQ(f->button(103)->picturePath(), bold + "on.svg");
+            f->Click(103);
+            EXPECT_EQ(S.FontBold, 2);
+            EXPECT_EQ(f->button(103)->picturePath(), bold + "off.svg");
+            S.FontItalic = 0;  // any value but 1 turns italic on
+            f->Click(104);
+            EXPECT_EQ(S.FontItalic, 1);
+            EXPECT_EQ(f->button(104)->picturePath(), italic + "on.svg");
+            f->Click(105);
+        });
+        s.call([] {
+            EXPECT_FALSE(fontPanel());
+            EXPECT_TRUE(panel());
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_EQ(S.FontName, "Liberation Serif");
+    EXPECT_EQ(S.FontSize, 24);
+    EXPECT_EQ(S.FontBold, 2);
+    EXPECT_EQ(S.FontItalic, 1);
+}
+
+TEST_F(SettingsPanelTest, FontPanelPlacedBeyondTheScreenEdgeIsMovedIntoSight) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    auto s = script();
+    s.call([] { ShowFontSettings(-2000, 99999); }).call([&] {
+        QuadroSettaggiFont* f = fontPanel();
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(screen.contains(f->frameGeometry())) << f->x() << "," << f->y();
+        EXPECT_EQ(f->x(), screen.left());
+        EXPECT_EQ(f->y() + f->height(), screen.bottom() + 1);
+        f->Click(QuadroSettaggiFont::CloseButton);
+    });
+    s.run();
+}
+
+TEST(FontSizeRow, NumberAtTheStartOfARow) {
+    const std::pair<const char*, double> cases[] = {
+        {"24", 24}, {"  8", 8}, {"1 2", 12}, {"46 [ 0020 ]", 46}, {"", 0}, {"abc", 0}, {"10.5x", 10.5}, {"-3", -3}};
+    for (const auto& [text, value] : cases) EXPECT_EQ(leadingNumber(QString::fromUtf8(text)), value) << text;
+}
+
+TEST_F(SettingsPanelTest, ReadObjectMakesTheStoredObjectActiveAndClosesThePanel) {
+    open(3);
+    const DrawingAction line = twoPoint(KindLine, 1000, 1000, 3000, 2000);
+    const DrawingAction box = blackBox(1500, 500, 2500, 1500);
+    storeObject(9, "Casa", 3, {line, box});
+    setDrawing({});
+
+    // Leaving the folder list, then the object list, without a choice: the panel stays.
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::ReadObjectButton)).call([] {
+            g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+        });
+        s.call(press(QuadroSettaggi::ReadObjectButton)).call([] {
+            EXPECT_TRUE(panel());
+            EXPECT_EQ(S.ObjectMode, 0);
+            EXPECT_EQ(g_lists.asked, (std::vector<std::pair<int, int>>{{ListObjectFolders, 1}, {ListObjectFolders, 1},
+                                                                        {ListObjects, 1}}));
+            EXPECT_EQ(S.ObjectFolderCode, 3);
+            EXPECT_EQ(S.ObjectFolderName, "Case");
+            g_lists.rowFor[ListObjects] = listEntry(ListObjects, "Casa", 9);
+        });
+        s.call(press(QuadroSettaggi::ReadObjectButton));
+    });
+    EXPECT_FALSE(panel());
+    EXPECT_EQ(S.ObjectMode, 1);
+    EXPECT_EQ(S.ObjectName, "Casa");
+    ASSERT_EQ(S.ActiveObjectActionCount, 2);
+    EXPECT_EQ(S.ActiveObjectActions[1].XFine, 3000);
+    EXPECT_EQ(S.ActiveObjectActions[2].TipoAzione, KindRectangle);
+    EXPECT_EQ(env()->fields().Selection.SelectedActionCount, 0);
+    EXPECT_EQ(env()->fields().Selection.ObjectStepX, 200);  // a tenth of the box 1000..3000
+    // The environment shows the object on its temporary layer.
+    EXPECT_TRUE(env()->canvas()->hasTemporary());
+
+    // With an object shown, reading another one only beeps.
+    g_lists.asked.clear();
+    resetBeepCount();
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::ReadObjectButton)).call([] {
+            EXPECT_EQ(beepCount(), 1);
+            EXPECT_TRUE(g_lists.asked.empty());
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+}
+
+TEST_F(SettingsPanelTest, SaveObjectStoresNormalisedNamesWithApostrophes) {
+    open(3);
+    activeObject();
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+    g_writer.answers = {{"  L'albero   di  casa "}};
+    QString confirmation;
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton))
+            .call(answer(101))  // "Salvare l'Oggetto Attivo?"
+            .call(answer(101, &confirmation))
+            .call([] { EXPECT_TRUE(panel()); })
+            .call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_EQ(storedObjects(), (std::vector<StoredObject>{{1, "L'albero di casa", 3, 2}}));
+    EXPECT_EQ(g_writer.maxLengths, std::vector<int>{40});
+    EXPECT_EQ(g_writer.presets, std::vector<QStringList>{QStringList()});
+    EXPECT_EQ(confirmation, QStringLiteral("L'Oggetto è stato correttamente salvato nella") + CR + "Cartella denominata:" + CR +
+                                "« Case »." + CR + "Premere «OK» per continuare!");
+    EXPECT_EQ(S.ObjectMode, 1);  // the object stays active
+
+    // The same name in another folder is stored without a warning.
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Alberi", 4);
+    g_writer.answers = {{"L'albero di casa"}};
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton)).call(answer(101)).call(answer(101)).call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_EQ(storedObjects().size(), 2u);
+    EXPECT_EQ(storedObjects()[1], (StoredObject{2, "L'albero di casa", 4, 2}));
+}
+
+TEST_F(SettingsPanelTest, SaveObjectUnderATakenNameAsksAndReplacesOnlyOnOk) {
+    open(3);
+    storeObject(5, "Casa", 3, {twoPoint(KindLine, 1, 1, 2, 2)});
+    activeObject();
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+
+    // Annulla to the warning: the writer comes back with the name; closed without a text.
+    g_writer.answers = {{"casa"}, {}};
+    QString warning;
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton))
+            .call(answer(101))
+            .call([&] {
+                ASSERT_TRUE(messageBox());
+                EXPECT_EQ(messageBox()->scanState().ScanPosition, 103);  // Annulla first
+            })
+            .call(answer(103, &warning))
+            .call([] { EXPECT_TRUE(panel()); })
+            .call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("ATTENZIONE! L'Oggetto è già esistente!") + CR));
+    EXPECT_EQ(g_writer.presets, (std::vector<QStringList>{{}, {"casa"}}));
+    EXPECT_EQ(storedObjects(), (std::vector<StoredObject>{{5, "Casa", 3, 1}}));
+
+    // A save that fails after the old object was deleted leaves the old object in place.
+    const QString actionsTable = S.ObjectActionsTable;
+    S.ObjectActionsTable = "AzioniMancanti";
+    systemMessages_.clear();
+    g_writer.answers = {{"Casa"}};
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton))
+            .call(answer(101))
+            .call(answer(101))  // replace
+            .call([] {
+                EXPECT_TRUE(panel());
+                EXPECT_FALSE(messageBox());  // no confirmation
+            })
+            .call(press(QuadroSettaggi::CloseButton));
+    });
+    S.ObjectActionsTable = actionsTable;
+    EXPECT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(storedObjects(), (std::vector<StoredObject>{{5, "Casa", 3, 1}}));
+
+    // OK to the warning replaces the old object and its actions; the new one takes the
+    // smallest free code.
+    g_writer.answers = {{"Casa"}};
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton))
+            .call(answer(101))
+            .call(answer(101))
+            .call(answer(101))
+            .call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_EQ(storedObjects(), (std::vector<StoredObject>{{1, "Casa", 3, 2}}));
+    EXPECT_EQ(S.ObjectsDatabase->scalar("SELECT count(*) FROM AzioniOggetti WHERE CodiceOggetto = 5").toInt(), 0);
+}
+
+TEST_F(SettingsPanelTest, SaveObjectRefusalsAndEndingsWithoutAName) {
+    open(1);
+    // Nothing to save: no active object, or a drawing without actions.
+    for (int state = 0; state < 2; ++state) {
+        SCOPED_TRACE(state);
+        activeObject();
+        if (state == 0) S.ObjectMode = 0;
+        else setDrawing({});
+        resetBeepCount();
+        withPanel([&](auto& s) {
+            s.call(press(QuadroSettaggi::SaveObjectButton)).call([] {
+                EXPECT_EQ(beepCount(), 1);
+                EXPECT_FALSE(messageBox());
+                EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+            });
+            s.call(press(QuadroSettaggi::CloseButton));
+        });
+    }
+    // A name of blanks is asked again; a writer closed without a text ends the command.
+    activeObject();
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+    g_writer.answers = {{"   "}, {}};
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton)).call(answer(101)).call([] {
+            EXPECT_EQ(g_writer.presets.size(), 2u);
+            EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_TRUE(storedObjects().empty());
+}
+
+TEST_F(SettingsPanelTest, ObjectFoldersAreManagedOnlyWhenNothingIsInProgress) {
+    open(3);
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::FoldersButton)).call([] {
+            EXPECT_EQ(g_lists.asked, (std::vector<std::pair<int, int>>{{ListObjectFolders, 2}}));
+            EXPECT_TRUE(panel());
+            S.ElementButton = 103;
+            resetBeepCount();
+        });
+        s.call(press(QuadroSettaggi::FoldersButton)).call([] {
+            EXPECT_EQ(beepCount(), 1);
+            EXPECT_EQ(g_lists.asked.size(), 1u);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+}

@@ -1,0 +1,405 @@
+#include "drawing/AmbienteDisegno.h"
+#include "drawing/FileCommands.h"
+#include "drawing/Printing.h"
+#include "drawing/ToolDialogs.h"
+#include "frame/Installation.h"
+#include "frame/QuadroMessaggi.h"
+#include "frame/State.h"
+#include "platform/Database.h"
+#include "platform/Error.h"
+#include "platform/PictureSurface.h"
+#include "platform/Printer.h"
+#include "support/AppFixture.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtEndian>
+
+using namespace velpo;
+using velpo::test::pixelAt;
+
+namespace {
+AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
+PictureSurface& canvas() { return *env()->canvas(); }
+VbColour canvasColour(double x, double y) {
+    return pixelAt(canvas().persistentImage(), canvas().pixelColumn(x), canvas().pixelRow(y));
+}
+int snapshotCount() {
+    return S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM Disegni WHERE CodiceDisegno >= 1000000").toInt();
+}
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a PDF file holds, read from its uncompressed dictionaries.
+struct PdfPage {
+    bool isPdf = false;
+    int pages = 0;
+    double width = 0, height = 0;  // the media box, in points
+    QImage picture;                // the one picture on the page, decoded
+};
+
+PdfPage readPdf(const QByteArray& pdf) {
+    PdfPage p;
+    p.isPdf = pdf.startsWith("%PDF-");
+    const QString text = QString::fromLatin1(pdf);
+    p.pages = int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])"))));
+    const auto box = QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)\\s*\\]"))
+                         .match(text);
+    if (box.hasMatch()) {
+        p.width = box.captured(1).toDouble();
+        p.height = box.captured(2).toDouble();
+    }
+    const auto image = QRegularExpression(
+                           QStringLiteral("/Subtype\\s*/Image\\s*/Width\\s+(\\d+)\\s*/Height\\s+(\\d+)"
+                                          "\\s*/BitsPerComponent\\s+8\\s*/ColorSpace\\s*/DeviceRGB[^>]*"
+                                          "/Filter\\s*/FlateDecode\\s*>>\\s*stream\\r?\\n"))
+                           .match(text);
+    if (!image.hasMatch()) return p;
+    const int w = image.captured(1).toInt(), h = image.captured(2).toInt();
+    const qsizetype start = image.capturedEnd();
+    const qsizetype end = pdf.indexOf("endstream", start);
+    QByteArray zipped(4, '\0');
+    qToBigEndian<quint32>(quint32(w * h * 3), zipped.data());
+    zipped += pdf.mid(start, end - start);
+    const QByteArray rgb = qUncompress(zipped);
+    if (rgb.size() != qsizetype(w) * h * 3) return p;
+    p.picture = QImage(reinterpret_cast<const uchar*>(rgb.constData()), w, h, w * 3, QImage::Format_RGB888).copy();
+    return p;
+}
+
+const QString PrinterTextStart = QStringLiteral("ERRORE! La STAMPA è impossibile per uno dei seguenti problemi:");
+constexpr VbColour Grey = 0xC0C0C0;
+constexpr VbColour Red = 0x0000FF;
+}  // namespace
+
+class PrintingTest : public velpo::test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        Printer::setSystemPrintingEnabled(false);
+        install();
+        openDatabases();
+        S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (7, 'Animali')");
+        S.ActiveFolderCode = 7;
+        S.ActiveFolderName = "Animali";
+        saved_ = toolDialogs();
+        toolDialogs().chooseDirection = [] {
+            S.ChosenDirection = 5;
+            return 5;
+        };
+        registerNewDrawingAndPrintCommands();
+    }
+    void TearDown() override {
+        toolDialogs() = saved_;
+        Printer::setSystemPrintingEnabled(true);
+        Printer::setPageHook(nullptr);
+        AppFixture::TearDown();
+    }
+    void open() {
+        S.OperatingMode = 3;
+        script()
+            .call([] {
+                auto* w = new AmbienteDisegno;
+                w->AttivaAmbienteDisegno();
+                w->showFullScreenFixed();
+            })
+            .run();
+        ASSERT_TRUE(env());
+    }
+    // An empty box with a red flood around it: the inside shows the background colour.
+    void boxWithFloodAround() {
+        DrawingAction box = velpo::test::twoPoint(KindRectangle, 2000, 2000, 12000, 8000);
+        box.FlagPienoVuoto = 1;
+        box.SpessLinea = 1;
+        DrawingAction fill = velpo::test::shape(KindFill, 1000, 1000, 0, 0);
+        fill.FlagPienoVuoto = 2;
+        fill.ColZona = Red;
+        redim(S.ActionList, 2);
+        S.ActionList[1] = box;
+        S.ActionList[2] = fill;
+        S.ActionCount = 2;
+        env()->redrawWholeDrawing();
+    }
+    // Command 132 with the answers given as keys: Enter on the first highlight, Space to move.
+    void print(std::initializer_list<int> keys) {
+        auto s = script();
+        s.call([] { env()->TastoDisegno_Click(132); });
+        for (int k : keys) s.key(k);
+        s.run();
+    }
+    QString pdfPath() const { return root() + "/Stampe/Disegno.pdf"; }
+
+    ToolDialogs saved_;
+};
+
+TEST_F(PrintingTest, HeaderNamesTheDrawingAndItsFolder) {
+    struct Case {
+        const char* name;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"Casa", "NOME DISEGNO:  « Casa »  #   CARTELLA:  « Animali »."},
+        {" Casa  al mare ", "NOME DISEGNO:  «  Casa  al mare  »  #   CARTELLA:  « Animali »."},
+        {"", "NOME DISEGNO:  « Non Assegnato »  #   CARTELLA:  « Animali »."},
+        {"   ", "NOME DISEGNO:  « Non Assegnato »  #   CARTELLA:  « Animali »."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printHeaderLine(QString::fromUtf8(c.name), "Animali"), QString::fromUtf8(c.header));
+    EXPECT_EQ(printPdfFilePath(), pdfPath());
+}
+
+TEST_F(PrintingTest, NewDrawingAnsweredNoKeepsAllAndSIStartsAnEmptyUnnamedDrawing) {
+    open();
+    for (int i = 0; i < 2; ++i) {
+        env()->TastoDisegno_Click(101);
+        env()->TastoDisegno_Click(117);
+    }
+    ASSERT_EQ(S.UndoCode, 1000002);
+    S.ActiveDrawingName = "Casa";
+    S.ActiveDrawingCode = 4;
+    S.DrawingState = 1;
+    env()->drawingNameLabel()->setText("« Casa »");
+    const QImage drawn = canvas().persistentImage();
+    ASSERT_EQ(canvasColour(7072, 5000), colours::Black);
+
+    script()
+        .call([] { env()->TastoDisegno_Click(119); })
+        .call([] {
+            EXPECT_EQ(S.MessageText, "Iniziare un Nuovo Disegno?");
+            EXPECT_EQ(S.MessageKind, 3);
+            EXPECT_EQ(S.MessageDefaultButton, 2);
+        })
+        .enter()  // NO is highlighted first
+        .run();
+    EXPECT_EQ(S.ActionCount, 2);
+    EXPECT_EQ(S.UndoCode, 1000002);
+    EXPECT_EQ(snapshotCount(), 2);
+    EXPECT_EQ(S.ActiveDrawingName, "Casa");
+    EXPECT_EQ(S.DrawingState, 1);
+    EXPECT_EQ(canvas().persistentImage(), drawn);
+
+    script().call([] { env()->TastoDisegno_Click(119); }).space().enter().run();  // S I
+    EXPECT_EQ(S.ActionCount, 0);
+    EXPECT_EQ(S.UndoCode, 1000000);
+    EXPECT_EQ(snapshotCount(), 0);
+    EXPECT_EQ(S.DrawingState, 2);
+    EXPECT_EQ(S.ActiveDrawingCode, 0);
+    EXPECT_TRUE(S.ActiveDrawingName.isEmpty());
+    EXPECT_TRUE(env()->drawingNameLabel()->text().isEmpty());
+    EXPECT_EQ(canvasColour(7072, 5000), Grey);
+    // The timeline is empty: undo beeps without opening anything.
+    toolDialogs().showUndoTimeline = [] {
+        ADD_FAILURE() << "the undo timeline opened";
+        return 0;
+    };
+    const int beeps = beepCount();
+    env()->TastoDisegno_Click(118);
+    EXPECT_EQ(beepCount(), beeps + 1);
+}
+
+TEST_F(PrintingTest, NewDrawingIsRefusedWhileWorkIsInProgress) {
+    open();
+    boxWithFloodAround();
+    enum { Element, Edit, Object };
+    for (int state : {Element, Edit, Object}) {
+        S.ElementButton = S.ModifyButton = S.ObjectMode = 0;
+        if (state == Element) S.ElementButton = 103;
+        if (state == Edit) S.ModifyButton = 113;
+        if (state == Object) S.ObjectMode = 1;
+        S.MessageText.clear();
+        const int beeps = beepCount();
+        script().call([] { env()->TastoDisegno_Click(119); }).run();  // a question left open fails
+        EXPECT_EQ(beepCount(), beeps + 1) << state;
+        EXPECT_TRUE(S.MessageText.isEmpty()) << state;
+        EXPECT_EQ(S.ActionCount, 2) << state;
+    }
+}
+
+TEST_F(PrintingTest, PrintingWithoutAPrinterWritesOnePdfPageOfTheDrawingOnWhite) {
+    open();
+    boxWithFloodAround();
+    const QImage before = canvas().persistentImage();
+    S.ActiveDrawingName = "Casa";
+    env()->TastoDisegno_Click(101);  // a line in progress: shown, never printed
+    ASSERT_TRUE(canvas().hasTemporary());
+
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(132); })
+        .call([] {
+            EXPECT_EQ(S.MessageText, "E' stata richiesta la STAMPA\rdel Disegno Attivo.\rPremere «OK» per Stampare o\r"
+                                     "«Annulla» per abbandonare!");
+            EXPECT_EQ(S.MessageKind, 2);
+        })
+        .enter()  // OK
+        .call([] {
+            EXPECT_EQ(S.MessageText, "Stampare il Colore di Sfondo del Disegno?\rPremere «SI» per Stampare o\r"
+                                     "«NO» per Sfondo Bianco!");
+            EXPECT_EQ(S.MessageKind, 4);
+        })
+        .enter()  // NO: a white background
+        .run();
+
+    EXPECT_TRUE(systemMessages_.empty());
+    EXPECT_EQ(S.ErrorSection, 1590);
+    EXPECT_EQ(mousePointer(), MousePointer::Default);
+    const PdfPage page = readPdf(readFile(pdfPath()));
+    EXPECT_TRUE(page.isPdf);
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_NEAR(page.width, 842, 1);  // A4 landscape
+    EXPECT_NEAR(page.height, 595, 1);
+    ASSERT_EQ(page.picture.size(), before.size());
+    page.picture.save(QString::fromStdString((velpo::test::outputDir() / "printed-page-picture.png").string()));
+    // The page is the drawing replayed on white: the flood evaluated again, no preview line.
+    int differing = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            const VbColour shown = pixelAt(before, x, y);
+            differing += pixelAt(page.picture, x, y) != (shown == Grey ? colours::White : shown);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(pixelAt(page.picture, canvas().pixelColumn(500), canvas().pixelRow(500)), Red);
+    // The canvas is back on its own background, with the line in progress over it.
+    EXPECT_EQ(canvas().backColour(), Grey);
+    EXPECT_EQ(canvas().persistentImage(), before);
+    EXPECT_TRUE(canvas().hasTemporary());
+    EXPECT_EQ(S.ElementButton, 101);
+}
+
+TEST_F(PrintingTest, ThePageHasTheHeaderAboveTheDrawingAtItsOwnSize) {
+    open();
+    boxWithFloodAround();
+    S.ActiveDrawingName = "Casa";
+    QImage page;
+    Printer::setPageHook([&page](const QImage& p) { page = p; });
+    print({Qt::Key_Return, Qt::Key_Return});
+    Printer::setPageHook(nullptr);
+    ASSERT_FALSE(page.isNull());
+    page.save(QString::fromStdString((velpo::test::outputDir() / "printed-page.png").string()));
+    // 144 dpi: a twip is a tenth of a pixel. The header's top is at y 40, its left at x 120.
+    auto darkIn = [&page](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += qGray(page.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_EQ(darkIn(QRect(0, 0, page.width(), 40)), 0);
+    EXPECT_EQ(darkIn(QRect(0, 40, 120, 40)), 0);
+    EXPECT_GT(darkIn(QRect(120, 40, 1400, 30)), 500);
+    EXPECT_EQ(darkIn(QRect(120, 70, page.width() - 120, 10)), 0);
+    // The picture: 943 x 667 pixels at 15 twips each, from (1200, 800) twips.
+    auto pagePixel = [&page](double cx, double cy) {
+        return fromArgb32(page.pixel(int(120 + cx / 14144 * 1414.5), int(80 + cy / 10000 * 1000.5)));
+    };
+    EXPECT_EQ(pagePixel(100, 100), Red);
+    EXPECT_EQ(pagePixel(14000, 9900), Red);
+    EXPECT_EQ(pagePixel(7072, 5000), colours::White);
+    EXPECT_EQ(fromArgb32(page.pixel(118, 500)), colours::White);
+    EXPECT_EQ(fromArgb32(page.pixel(1537, 500)), colours::White);
+    EXPECT_EQ(fromArgb32(page.pixel(800, 1083)), colours::White);
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+}
+
+TEST_F(PrintingTest, AnnullaPrintsNothingAndSIPrintsTheCanvasAsItIs) {
+    open();
+    boxWithFloodAround();
+    // A mark on the persistent layer that no replay draws: it tells whether the canvas was
+    // redrawn.
+    canvas().setPersistent(true);
+    canvas().filledBox(6000, 4000, 7000, 5000, colours::Black);
+    canvas().setPersistent(false);
+    const QImage before = canvas().persistentImage();
+
+    print({Qt::Key_Space, Qt::Key_Return});  // Annulla at the first question
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    print({Qt::Key_Return, Qt::Key_Space, Qt::Key_Return});  // Annulla at the second
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    EXPECT_EQ(canvas().persistentImage(), before);
+
+    print({Qt::Key_Return, Qt::Key_Space, Qt::Key_Space, Qt::Key_Return});  // S I
+    const PdfPage page = readPdf(readFile(pdfPath()));
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_EQ(page.picture, before.convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(canvas().persistentImage(), before);
+    EXPECT_TRUE(systemMessages_.empty());
+}
+
+TEST_F(PrintingTest, AnUnwritablePdfIsReportedAsAPrinterErrorAndChangesNothing) {
+    // The PDF's folder is a file.
+    InstallationSettings settings = readInstallationSettings(root());
+    settings.printPdfFile = "/Blocco/Disegno.pdf";
+    writeInstallationSettings(root(), settings);
+    QFile block(root() + "/Blocco");
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+
+    open();
+    boxWithFloodAround();
+    const QImage before = canvas().persistentImage();
+    print({Qt::Key_Return, Qt::Key_Return});
+
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    const QString text = systemMessages_[0].text;
+    EXPECT_TRUE(text.startsWith(PrinterTextStart)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\r(Errore: 482/1500)")) << text.toStdString();
+    EXPECT_EQ(canvas().persistentImage(), before);
+    EXPECT_EQ(mousePointer(), MousePointer::Default);
+    EXPECT_EQ(S.ActionCount, 2);
+    EXPECT_FALSE(QFile::exists(root() + "/Blocco/Disegno.pdf"));
+}
+
+TEST_F(PrintingTest, AFailureWhileTheDrawingIsOnWhiteLeavesTheCanvasOnItsBackgroundAndTheOldPdf) {
+    QDir().mkpath(root() + "/Stampe");
+    QFile old(pdfPath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the last page printed");
+    old.close();
+
+    open();
+    boxWithFloodAround();
+    // A text whose size no surface takes stops every replay at it.
+    DrawingAction text = velpo::test::twoPoint(KindText, 3000, 3000, 4000, 4000);
+    text.Testo = "Ciao";
+    text.NomeFont = "Arial";
+    text.SizeFont = 3000;
+    redimPreserve(S.ActionList, 3);
+    S.ActionList[3] = text;
+    S.ActionCount = 3;
+    print({Qt::Key_Return, Qt::Key_Return});
+
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_TRUE(systemMessages_[0].text.startsWith("ERRORE 380/1500")) << systemMessages_[0].text.toStdString();
+    EXPECT_EQ(canvas().backColour(), Grey);
+    EXPECT_EQ(canvasColour(7072, 5000), Grey);  // inside the box: the background, not white
+    EXPECT_EQ(canvasColour(500, 500), Red);
+    EXPECT_EQ(readFile(pdfPath()), QByteArray("the last page printed"));
+    EXPECT_EQ(mousePointer(), MousePointer::Default);
+}
+
+TEST_F(PrintingTest, AnAbandonedDocumentKeepsTheOldFile) {
+    const QString path = root() + "/Stampe/Prova.pdf";
+    {
+        Printer p(path);
+        EXPECT_TRUE(p.toPdf());
+        p.print(" ");
+        p.endDoc();
+    }
+    const QByteArray first = readFile(path);
+    ASSERT_TRUE(first.startsWith("%PDF-"));
+    {
+        Printer p(path);
+        p.setPaperSize(paper::A4);
+        p.setOrientation(orientation::Landscape);
+        p.print("una pagina mai finita");
+    }
+    EXPECT_EQ(readFile(path), first);
+    Printer p(path);
+    try {
+        p.setPaperSize(8);
+        ADD_FAILURE() << "a paper that is not A4 was taken";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 483);
+    }
+}
