@@ -79,13 +79,7 @@ void QuadroSceltaColore1::AttivaQuadroSceltaColore1() {
 void QuadroSceltaColore1::HighlightCurrentButton() { PaintColourHighlight(); }
 
 void QuadroSceltaColore1::PaintColourHighlight() {
-    for (int i = First; i <= Last; ++i) frames_.at(i)->hide();
-    setDefaultButton(nullptr);
-    HighlightFrame* f = frames_.at(st_.ScanPosition);
-    if (!f) return;
-    f->setColour(colours::Green);
-    f->show();
-    if (S.OperatingMode == 3 || S.OperatingMode == 4) setDefaultButton(buttons_.at(st_.ScanPosition));
+    if (!paintGreenHighlight(true)) return;
 }
 
 bool QuadroSceltaColore1::enterActivatesDefault() const { return S.OperatingMode == 4 || S.SelectKey == 1; }

@@ -88,13 +88,7 @@ void QuadroSceltaRibaltamenti::AttivaQuadroSceltaRibaltamenti() {
 void QuadroSceltaRibaltamenti::HighlightCurrentButton() { PaintCommandHighlight(); }
 
 void QuadroSceltaRibaltamenti::PaintCommandHighlight() {
-    for (int i = First; i <= Last; ++i) frames_.at(i)->hide();
-    setDefaultButton(nullptr);
-    HighlightFrame* f = frames_.at(st_.ScanPosition);
-    if (!f) return;
-    f->setColour(colours::Green);
-    f->show();
-    if (S.OperatingMode == 3 || S.OperatingMode == 4) setDefaultButton(buttons_.at(st_.ScanPosition));
+    if (!paintGreenHighlight(true)) return;
     showToolCommandDescription(description(st_.ScanPosition));
 }
 

@@ -110,13 +110,7 @@ void QuadroSelectPrimitiva::AttivaQuadroSelectPrimitiva() {
 void QuadroSelectPrimitiva::firstActivation() { setFocus(); }
 
 void QuadroSelectPrimitiva::PaintCommandHighlight() {
-    for (int i = First; i <= Last; ++i) frames_.at(i)->hide();
-    setDefaultButton(nullptr);
-    HighlightFrame* f = frames_.at(st_.ScanPosition);
-    if (!f) return;
-    f->setColour(colours::Green);
-    f->show();
-    if (S.OperatingMode == 3 || S.OperatingMode == 4) setDefaultButton(buttons_.at(st_.ScanPosition));
+    if (!paintGreenHighlight(true)) return;
     setWindowTitle(SelectorTitle + QStringLiteral("  #  COMANDO: « ") + description(st_.ScanPosition) +
                    QStringLiteral(" » "));
 }

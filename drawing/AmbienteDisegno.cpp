@@ -782,6 +782,21 @@ void AmbienteDisegno::redrawWholeDrawing() {
     TracciaAzioni();
 }
 
+void AmbienteDisegno::startEmptyDrawing() {
+    S.DrawingState = 2;
+    S.ObjectMode = 0;
+    S.ActionCount = 0;
+    redim(S.ActionList, 0);
+    S.ReplayFrom = 0;
+    S.ReplayTo = 0;
+    S.SaveDrawingCode = 0;
+    S.DrawingCodeToLoad = 0;
+    S.ActiveDrawingCode = 0;
+    S.ActiveDrawingName.clear();
+    drawingName_->clear();
+    canvas_->clearPicture();
+}
+
 void AmbienteDisegno::commit() {
     if (S.ElementButton == 0 && S.ObjectMode == 0) return refuse();
     if (S.ElementButton > 0 && S.ElementButton != 114 && S.ElementButton != 120 && S.ModifyButton > 0) {
@@ -896,18 +911,7 @@ void AmbienteDisegno::cancelOrUndo() {
     parkPointer();
     if (ShowMessage(QStringLiteral("Recupero precedente Disegno?"), 2, 3) == 3) return restartScan();
     if (S.UndoStep == 0) {
-        S.DrawingState = 2;
-        S.ObjectMode = 0;
-        S.ActionCount = 0;
-        redim(S.ActionList, 0);
-        S.ReplayFrom = 0;
-        S.ReplayTo = 0;
-        S.SaveDrawingCode = 0;
-        S.DrawingCodeToLoad = 0;
-        S.ActiveDrawingCode = 0;
-        S.ActiveDrawingName.clear();
-        drawingName_->clear();
-        canvas_->clearPicture();
+        startEmptyDrawing();
         return restartScan();
     }
     S.DrawingCodeToLoad = UndoCodeBase + S.UndoStep;

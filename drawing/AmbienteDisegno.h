@@ -80,6 +80,8 @@ public:
     void showCrosshair(bool on);
     // The canvas emptied and the whole drawing replayed onto it.
     void redrawWholeDrawing();
+    // An empty, unnamed, never saved drawing on an empty canvas (the snapshots are not touched).
+    void startEmptyDrawing();
     // Starts the direction-scanning edit of ModifyButton.
     void RunDirectionScanCommand();
     // The caption from EnvironmentTitle and the description of a button.

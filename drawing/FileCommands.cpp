@@ -20,18 +20,7 @@ void newDrawing(AmbienteDisegno& w) {
     if (ShowMessage(QStringLiteral("Iniziare un Nuovo Disegno?"), 3, 2) != 1) return w.restartScan();
     DiscardUndoSnapshots();
     S.UndoCode = UndoCodeBase;
-    S.DrawingState = 2;
-    S.ObjectMode = 0;
-    S.ActionCount = 0;
-    redim(S.ActionList, 0);
-    S.ReplayFrom = 0;
-    S.ReplayTo = 0;
-    S.SaveDrawingCode = 0;
-    S.DrawingCodeToLoad = 0;
-    S.ActiveDrawingCode = 0;
-    S.ActiveDrawingName.clear();
-    w.drawingNameLabel()->clear();
-    w.canvas()->clearPicture();
+    w.startEmptyDrawing();
     w.restartScan();
 }
 

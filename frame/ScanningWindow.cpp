@@ -45,16 +45,19 @@ PictureBox* ScanningWindow::addFocusStrip(double left, double top, double width,
 void ScanningWindow::StartScanning() { scan_.start(); }
 void ScanningWindow::StopScanning() { scan_.stop(); }
 
-void ScanningWindow::HighlightCurrentButton() {
+bool ScanningWindow::paintGreenHighlight(bool markInModeThree) {
     for (int i = first_; i <= last_; ++i)
         if (auto* f = frames_.at(i)) f->hide();
     setDefaultButton(nullptr);
-    if (auto* f = frames_.at(st_.ScanPosition)) {
-        f->setColour(colours::Green);
-        f->show();
-    }
-    if (S.OperatingMode == 4) setDefaultButton(buttons_.at(st_.ScanPosition));
+    HighlightFrame* f = frames_.at(st_.ScanPosition);
+    if (!f) return false;
+    f->setColour(colours::Green);
+    f->show();
+    if (S.OperatingMode == 4 || (markInModeThree && S.OperatingMode == 3)) setDefaultButton(buttons_.at(st_.ScanPosition));
+    return true;
 }
+
+void ScanningWindow::HighlightCurrentButton() { paintGreenHighlight(false); }
 
 void ScanningWindow::forward() {
     st_.ScanPosition += 1;

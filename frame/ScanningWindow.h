@@ -38,6 +38,11 @@ protected:
     PictureButton* addButton(int index, double left, double top, double width, double height, double frameMargin);
     PictureBox* addFocusStrip(double left, double top, double width, double height);
 
+    // Hides every frame of the range and clears the default mark, then shows the green frame at
+    // ScanPosition; the highlighted button takes the default mark in mode 4, and also in mode 3
+    // when markInModeThree. Returns false when ScanPosition has no frame.
+    bool paintGreenHighlight(bool markInModeThree);
+
     // ScanPosition to the next / previous button, wrapping at the ends of the range.
     virtual void forward();
     virtual void backward();
