@@ -400,53 +400,14 @@ int AmbienteDisegno::arrowOf(int direction) {
 }
 
 void AmbienteDisegno::KeyDown(int& keyCode, int shift) {
-    st_.ShiftDown = (shift & key::ShiftMask) ? -1 : 0;
-    st_.AltDown = (shift & key::AltMask) ? -1 : 0;
-    st_.CtrlDown = (shift & key::CtrlMask) ? -1 : 0;
+    recordShiftState(shift);
     int code = keyCode;
     keyCode = 0;
     const bool idle = S.ModifyButton == 0 && S.ElementButton == 0 && S.ObjectMode == 0;
     if (idle && handleQuickKey(code)) return;
 
     if (S.ModifyButton == 0) {
-        switch (S.OperatingMode) {
-        case 1:
-        case 2:
-            if (isSelectSwitch(code)) {
-                StopScanning();
-                TastoDisegno_Click(st_.ScanPosition);
-                return;
-            }
-            if (S.OperatingMode == 2 && isScanSwitch(code)) {
-                invertScan(st_, S.ScanInversionMode);
-                return;
-            }
-            break;
-        case 3:
-            if (isSelectSwitch(code)) {
-                TastoDisegno_Click(st_.ScanPosition);
-                return;
-            }
-            if (isScanSwitch(code)) {
-                forward();
-                HighlightCurrentButton();
-                return;
-            }
-            break;
-        case 4:
-            if (code == key::Right || code == key::Down) {
-                forward();
-                HighlightCurrentButton();
-                return;
-            }
-            if (code == key::Left || code == key::Up) {
-                backward();
-                HighlightCurrentButton();
-                return;
-            }
-            break;
-        default: break;
-        }
+        if (handleScanKeys(code)) return;
     } else if (S.OperatingMode >= 1 && S.OperatingMode <= 3 && f_.DirectionStepping == 1) {
         if (isSelectSwitch(code)) {
             f_.DirectionStepping = 0;

@@ -110,13 +110,21 @@ bool ScanningWindow::handleQuickKey(int keyCode) {
     return true;
 }
 
-void ScanningWindow::KeyDown(int& keyCode, int shift) {
+void ScanningWindow::recordShiftState(int shift) {
     st_.ShiftDown = (shift & key::ShiftMask) ? -1 : 0;
     st_.AltDown = (shift & key::AltMask) ? -1 : 0;
     st_.CtrlDown = (shift & key::CtrlMask) ? -1 : 0;
+}
+
+void ScanningWindow::KeyDown(int& keyCode, int shift) {
+    recordShiftState(shift);
     const int code = keyCode;
     keyCode = 0;  // no control ever acts on a key
     if (acceptsQuickKeys() && handleQuickKey(code)) return;
+    handleScanKeys(code);
+}
+
+bool ScanningWindow::handleScanKeys(int code) {
     switch (S.OperatingMode) {
     case 1:
     case 2:
@@ -125,28 +133,37 @@ void ScanningWindow::KeyDown(int& keyCode, int shift) {
             const int index = st_.ScanPosition;
             clickFromKeys(index);
             if (!isUnloaded()) afterSelect(index);
-        } else if (S.OperatingMode == 2 && isScanSwitch(code)) {
-            invertScan(st_, S.ScanInversionMode);
+            return true;
         }
-        break;
+        if (S.OperatingMode == 2 && isScanSwitch(code)) {
+            invertScan(st_, S.ScanInversionMode);
+            return true;
+        }
+        return false;
     case 3:
         if (isSelectSwitch(code)) {
             clickFromKeys(st_.ScanPosition);
-        } else if (isScanSwitch(code)) {
+            return true;
+        }
+        if (isScanSwitch(code)) {
             forward();
             HighlightCurrentButton();
+            return true;
         }
-        break;
+        return false;
     case 4:
         if (code == key::Right || code == key::Down) {
             forward();
             HighlightCurrentButton();
-        } else if (code == key::Left || code == key::Up) {
+            return true;
+        }
+        if (code == key::Left || code == key::Up) {
             backward();
             HighlightCurrentButton();
+            return true;
         }
-        break;
-    default: break;
+        return false;
+    default: return false;
     }
 }
 

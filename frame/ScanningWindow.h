@@ -56,6 +56,10 @@ protected:
     virtual bool scansAutomatically() const;
 
     bool handleQuickKey(int keyCode);
+    // The switches and keys of the operating mode: select, scan, arrows. True when the key was
+    // one of them and has acted.
+    bool handleScanKeys(int keyCode);
+    void recordShiftState(int shift);
     void clickFromKeys(int index);
 
     ScanState st_;
