@@ -86,9 +86,7 @@ bool QuadroSceltaColore1::enterActivatesDefault() const { return S.OperatingMode
 
 void QuadroSceltaColore1::KeyDown(int& keyCode, int shift) {
     if (S.OperatingMode != 4) return ScanningWindow::KeyDown(keyCode, shift);
-    st_.ShiftDown = (shift & key::ShiftMask) ? -1 : 0;
-    st_.AltDown = (shift & key::AltMask) ? -1 : 0;
-    st_.CtrlDown = (shift & key::CtrlMask) ? -1 : 0;
+    recordShiftState(shift);
     const int code = keyCode;
     keyCode = 0;
     // The arrows move on the grid of three rows of eight, wrapping within a row or a column.

@@ -92,9 +92,7 @@ void QuadroSceltaDirezione::KeyDown(int& keyCode, int shift) {
     // mode 4, the arrows move the cursor and Enter chooses, so that a five-key user can leave it.
     if (S.OperatingMode == 4 && keyCode == key::Enter) {
         keyCode = 0;
-        st_.ShiftDown = (shift & key::ShiftMask) ? -1 : 0;
-        st_.AltDown = (shift & key::AltMask) ? -1 : 0;
-        st_.CtrlDown = (shift & key::CtrlMask) ? -1 : 0;
+        recordShiftState(shift);
         Click(st_.ScanPosition);
         return;
     }

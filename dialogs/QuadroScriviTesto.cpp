@@ -335,9 +335,7 @@ void QuadroScriviTesto::gridMove(int keyCode) {
 }
 
 void QuadroScriviTesto::KeyDown(int& keyCode, int shift) {
-    st_.ShiftDown = (shift & key::ShiftMask) ? -1 : 0;
-    st_.AltDown = (shift & key::AltMask) ? -1 : 0;
-    st_.CtrlDown = (shift & key::CtrlMask) ? -1 : 0;
+    recordShiftState(shift);
     const int code = keyCode;
     keyCode = 0;  // no control ever acts on a key
     keyDownBeeped_ = false;

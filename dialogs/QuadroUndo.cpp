@@ -193,9 +193,7 @@ void QuadroUndo::KeyDown(int& keyCode, int shift) {
         ScanningWindow::KeyDown(keyCode, shift);
         return;
     }
-    st_.ShiftDown = (shift & key::ShiftMask) ? -1 : 0;
-    st_.AltDown = (shift & key::AltMask) ? -1 : 0;
-    st_.CtrlDown = (shift & key::CtrlMask) ? -1 : 0;
+    recordShiftState(shift);
     const int code = keyCode;
     keyCode = 0;
     switch (code) {
