@@ -110,6 +110,11 @@ void Form::setBackColour(VbColour c) {
 void Form::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), toQColor(back_));
+    if (!isFullScreen()) {
+        // The single border of a dialog, which the frameless window draws itself.
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void Form::closeEvent(QCloseEvent* e) {
@@ -162,11 +167,15 @@ void Form::activateOnce() {
 }
 
 void Form::showFullScreenFixed() {
+    // The layout stays where it is laid out; the window's colour fills the whole screen.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (s) setGeometry(s->geometry());
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     registerShown();
     showFullScreen();
+    takeKeyboard();
     activateOnce();
 }
 
@@ -178,6 +187,7 @@ void Form::showModeless() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     registerShown();
     show();
+    takeKeyboard();
     activateOnce();
 }
 
@@ -192,6 +202,7 @@ void Form::showModal() {
     modalLoop_ = &loop;
     registerShown();
     show();
+    takeKeyboard();
     activateOnce();
     if (!unloaded_) loop.exec();
     modalLoop_ = nullptr;
@@ -204,7 +215,14 @@ void Form::unload() {
     g_shown.erase(std::remove(g_shown.begin(), g_shown.end(), this), g_shown.end());
     hide();
     if (modalLoop_) modalLoop_->exit(0);
+    if (Form* below = topForm()) below->takeKeyboard();
     deleteLater();
+}
+
+void Form::takeKeyboard() {
+    // The window on top takes the keyboard, also where no window manager gives it the focus.
+    raise();
+    activateWindow();
 }
 
 Form* Form::topForm() {

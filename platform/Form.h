@@ -72,6 +72,7 @@ protected:
 private:
     void registerShown();
     void activateOnce();
+    void takeKeyboard();
     bool previewKey(QKeyEvent* ke);  // true: let the key through to the focused control
     VbColour back_ = 0xC0C0C0;
     QPointer<PictureButton> default_;
