@@ -69,12 +69,7 @@ TEST_F(InformationScreenTest, ShowsTheFormattedDocumentAndEnterSpaceEscapeOrChiu
              EXPECT_TRUE(heading.blockFormat().alignment() & Qt::AlignHCenter);
              EXPECT_TRUE(heading.begin().fragment().charFormat().font().bold());
              EXPECT_FALSE(doc->findBlockByNumber(2).begin().fragment().charFormat().font().bold());
-             if (key == Qt::Key_Return) {
-                 w->hide();
-                 w->resize(w->minimumSize());  // the whole client area, whatever the test screen
-                 snapshot(w, "information-screen");
-                 w->show();
-             }
+             if (key == Qt::Key_Return) snapshot(w, "information-screen");
          })
             .call([key] {
                 if (key) velpo::test::pressKey(key);

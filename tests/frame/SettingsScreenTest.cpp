@@ -67,14 +67,8 @@ protected:
             box()->Click(index);
         };
     }
-    // The whole client area as a PNG, whatever the size of the test screen.
-    QImage look(QWidget* w, const QString& name) {
-        w->hide();
-        w->resize(w->minimumSize());
-        QImage img = snapshot(w, name);
-        w->show();
-        return img;
-    }
+    // The window as a PNG (the test screen is the 1024 x 768 the layouts are made for).
+    QImage look(QWidget* w, const QString& name) { return snapshot(w, name); }
     std::vector<QString> messages;
 };
 
