@@ -221,6 +221,8 @@ void Form::unload() {
 
 void Form::takeKeyboard() {
     // The window on top takes the keyboard, also where no window manager gives it the focus.
+    // (The offscreen platform of the tests has no windows to raise.)
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     raise();
     activateWindow();
 }
