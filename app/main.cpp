@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     if (installing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velpo"));
+    // The program ends only through Esci or a failure, never because no window is visible.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setQuitLockEnabled(false);
     velpo::initResources();
     velpo::registerWindows();
     velpo::registerSettingsScreen();

@@ -46,6 +46,11 @@ Script& Script::call(std::function<void()> f) {
     return *this;
 }
 
+Script& Script::raw(std::function<void()> f) {
+    steps_.push_back(std::move(f));
+    return *this;
+}
+
 void Script::next() {
     if (steps_.empty()) {
         // Close what is still open modally, so that the outer loop can end.
@@ -53,7 +58,7 @@ void Script::next() {
         for (Form* f : Form::loadedForms())
             if (f->isModal()) modalOpen = true;
         if (modalOpen) {
-            ADD_FAILURE() << "the script ended with a modal window open";
+            if (!modalAllowed_) ADD_FAILURE() << "the script ended with a modal window open";
             for (Form* f : Form::loadedForms())
                 if (f->isModal()) f->unload();
         }

@@ -20,14 +20,23 @@ public:
     Script& space() { return key(Qt::Key_Space); }
     Script& advance(std::uint32_t ms);
     Script& call(std::function<void()> f);
-    // Plays the queued steps. A modal window left open at the end is a failure; it is closed.
+    // A step run as it is, also after the program has ended (call() skips those, as every
+    // entry point of the program does).
+    Script& raw(std::function<void()> f);
+    // Plays the queued steps. A modal window left open at the end is a failure (unless allowed);
+    // it is closed.
     void run();
+    Script& allowModalAtEnd() {
+        modalAllowed_ = true;
+        return *this;
+    }
 
 private:
     void next();
     TestClock& clock_;
     std::deque<std::function<void()>> steps_;
     QEventLoop* loop_ = nullptr;
+    bool modalAllowed_ = false;
 };
 
 // Sends one key press and release to the window on top, as a user's key would arrive.

@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    // The program ends only through Esci or a failure, never because no window is visible.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setQuitLockEnabled(false);
     velpo::initResources();
     velpo::registerWindows();
     velpo::registerSettingsScreen();
