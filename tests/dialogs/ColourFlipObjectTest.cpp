@@ -79,7 +79,6 @@ protected:
         redim(S.MessageTable, 12);
         S.MessageTable[4] = QStringLiteral("Il presente Tasto NON è attualmente operativo!");
         registerColourFlipObjectCommands();
-        saved_ = toolDialogs();
         toolDialogs().chooseDirection = [] {
             S.ChosenDirection = 5;
             return 5;
@@ -87,7 +86,6 @@ protected:
         setToolCommandDescriptionHandler([this](const QString& d) { captions.push_back(d); });
     }
     void TearDown() override {
-        toolDialogs() = saved_;
         setToolCommandDescriptionHandler(nullptr);
         AppFixture::TearDown();
     }
@@ -97,13 +95,7 @@ protected:
         install();
         openDatabases();
         setMode(mode);
-        script()
-            .call([] {
-                auto* w = new AmbienteDisegno;
-                w->AttivaAmbienteDisegno();
-                w->showFullScreenFixed();
-            })
-            .run();
+        AppFixture::openEnvironment();
         ASSERT_TRUE(env());
     }
     std::function<void()> chooseColour(VbColour current) {
@@ -120,7 +112,6 @@ protected:
         ASSERT_TRUE(SelectByRectangle(env()->fields().Selection, left, top, right, bottom, {[] {}, [] {}}));
     }
 
-    ToolDialogs saved_;
     std::vector<QString> captions;
     int colourAnswer = -2;
     int flipAnswer = -2;

@@ -107,8 +107,6 @@ protected:
         S.ActiveFolderCode = 7;
         S.ActiveFolderName = " Animali ";
         S.ScanLatencyMs = 1000;
-        savedTools_ = toolDialogs();
-        savedFrame_ = frameDialogs();
         toolDialogs().chooseDirection = [this] {
             ++directionAsked;
             S.ChosenDirection = 5;
@@ -120,22 +118,9 @@ protected:
         registerListChooser(fakeListChooser);
         registerElementCommands();
     }
-    void TearDown() override {
-        AppFixture::TearDown();
-        registerListChooser(nullptr);
-        registerWindows();
-        toolDialogs() = savedTools_;
-        frameDialogs() = savedFrame_;
-    }
     void open(int mode) {
         S.OperatingMode = i16(mode);
-        script()
-            .call([] {
-                auto* w = new AmbienteDisegno;
-                w->AttivaAmbienteDisegno();
-                w->showFullScreenFixed();
-            })
-            .run();
+        openEnvironment();
         ASSERT_TRUE(env());
     }
     QString mediaFile(const QString& name) {
@@ -154,8 +139,6 @@ protected:
         env()->redrawWholeDrawing();
     }
 
-    ToolDialogs savedTools_;
-    FrameDialogs savedFrame_;
     int directionAsked = 0;
 };
 

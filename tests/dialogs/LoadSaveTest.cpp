@@ -39,17 +39,7 @@ protected:
             S.TextLineCount = 1;
         };
         registerListChooser([this] { S.ChosenListItem = chosenRow; });
-        script()
-            .call([] {
-                auto* w = new AmbienteDisegno;
-                w->AttivaAmbienteDisegno();
-                w->showFullScreenFixed();
-            })
-            .run();
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        registerWindows();
+        openEnvironment();
     }
     void drawLines(int n) {
         for (int i = 0; i < n; ++i) {

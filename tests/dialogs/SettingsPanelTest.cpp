@@ -149,8 +149,6 @@ protected:
         S.ScanKey = 2;
         redim(S.MessageTable, 12);
         S.MessageTable[4] = QStringLiteral("ATTENZIONE!") + CR + QStringLiteral("Il presente Tasto NON è attualmente operativo!");
-        savedTools_ = toolDialogs();
-        savedFrame_ = frameDialogs();
         toolDialogs().chooseColour = [this] {
             coloursAsked.push_back(S.ChosenColour);
             S.ChosenColour = nextColour;
@@ -162,22 +160,9 @@ protected:
         registerListChooser(fakeListChooser);
         registerSettingsPanelCommand();
     }
-    void TearDown() override {
-        AppFixture::TearDown();
-        registerListChooser(nullptr);
-        registerWindows();
-        toolDialogs() = savedTools_;
-        frameDialogs() = savedFrame_;
-    }
     void open(int mode) {
         S.OperatingMode = i16(mode);
-        script()
-            .call([] {
-                auto* w = new AmbienteDisegno;
-                w->AttivaAmbienteDisegno();
-                w->showFullScreenFixed();
-            })
-            .run();
+        openEnvironment();
         ASSERT_TRUE(env());
     }
     // Command 124 from the environment's button; the steps run while the panel is open.
@@ -217,8 +202,6 @@ protected:
         S.ObjectMode = 1;
     }
 
-    ToolDialogs savedTools_;
-    FrameDialogs savedFrame_;
     std::vector<int> coloursAsked;
     int nextColour = -1;
 };

@@ -27,26 +27,15 @@ protected:
         S.ActiveFolderCode = 7;
         S.ActiveFolderName = " Animali ";
         S.ScanLatencyMs = 1000;
-        saved_ = toolDialogs();
         toolDialogs().chooseDirection = [this] {
             ++chooserOpened;
             S.ChosenDirection = i16(nextDirection);
             return nextDirection;
         };
     }
-    void TearDown() override {
-        toolDialogs() = saved_;
-        AppFixture::TearDown();
-    }
     void open(int mode) {
         S.OperatingMode = i16(mode);
-        script()
-            .call([] {
-                auto* w = new AmbienteDisegno;
-                w->AttivaAmbienteDisegno();
-                w->showFullScreenFixed();
-            })
-            .run();
+        openEnvironment();
         ASSERT_TRUE(env());
     }
     // One committed line, so that the commands that need a drawing accept.
@@ -62,7 +51,6 @@ protected:
         S.ActionList[1] = a;
         S.ActionCount = 1;
     }
-    ToolDialogs saved_;
     int chooserOpened = 0;
     int nextDirection = 5;
 };

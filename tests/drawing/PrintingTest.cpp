@@ -86,7 +86,6 @@ protected:
         S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (7, 'Animali')");
         S.ActiveFolderCode = 7;
         S.ActiveFolderName = "Animali";
-        saved_ = toolDialogs();
         toolDialogs().chooseDirection = [] {
             S.ChosenDirection = 5;
             return 5;
@@ -94,20 +93,13 @@ protected:
         registerNewDrawingAndPrintCommands();
     }
     void TearDown() override {
-        toolDialogs() = saved_;
         Printer::setSystemPrintingEnabled(true);
         Printer::setPageHook(nullptr);
         AppFixture::TearDown();
     }
     void open() {
         S.OperatingMode = 3;
-        script()
-            .call([] {
-                auto* w = new AmbienteDisegno;
-                w->AttivaAmbienteDisegno();
-                w->showFullScreenFixed();
-            })
-            .run();
+        openEnvironment();
         ASSERT_TRUE(env());
     }
     // An empty box with a red flood around it: the inside shows the background colour.
@@ -133,7 +125,6 @@ protected:
     }
     QString pdfPath() const { return root() + "/Stampe/Disegno.pdf"; }
 
-    ToolDialogs saved_;
 };
 
 TEST_F(PrintingTest, HeaderNamesTheDrawingAndItsFolder) {

@@ -41,10 +41,6 @@ protected:
         // Cartelle stands for a command that answers with a beep: no list chooser here.
         registerListChooser(nullptr);
     }
-    void TearDown() override {
-        AppFixture::TearDown();
-        registerWindows();
-    }
     void startWith(int mode, int latency = 1000) {
         storeConfig("ModalitàFunzionamento", mode);
         storeConfig("TempoLatenzaScansione", latency);

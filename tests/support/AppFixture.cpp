@@ -1,6 +1,8 @@
 #include "support/AppFixture.h"
 
 #include "archive/Installer.h"
+#include "dialogs/Registration.h"
+#include "drawing/AmbienteDisegno.h"
 #include "frame/ConfigStorage.h"
 #include "frame/Installation.h"
 #include "frame/Startup.h"
@@ -15,6 +17,8 @@
 namespace velpo::test {
 
 void AppFixture::SetUp() {
+    savedTools_ = toolDialogs();
+    savedFrame_ = frameDialogs();
     qputenv("VELPO_ROOT", dir_.qpath().toUtf8());
     resetProgramState();
     resetProgramEnding();
@@ -39,6 +43,20 @@ void AppFixture::TearDown() {
     setSystemMessageHook(nullptr);
     setProgramEndHandler(nullptr);
     qunsetenv("VELPO_ROOT");
+    // Whatever fakes the test registered, the program's own windows come back.
+    toolDialogs() = savedTools_;
+    frameDialogs() = savedFrame_;
+    registerWindows();
+}
+
+void AppFixture::openEnvironment() {
+    script()
+        .call([] {
+            auto* w = new AmbienteDisegno;
+            w->AttivaAmbienteDisegno();
+            w->showFullScreenFixed();
+        })
+        .run();
 }
 
 void AppFixture::install() { ASSERT_TRUE(installVelpo(root())); }

@@ -2,6 +2,8 @@
 // A fresh installation and a clean program state for each test: its own installation root,
 // the test clock, a 1024 x 768 screen at 96 dpi, and the system message box and the end of the
 // program recorded instead of acted on.
+#include "drawing/ToolDialogs.h"
+#include "frame/DialogRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Form.h"
 #include "platform/System.h"
@@ -28,6 +30,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Opens the drawing environment, as Disegno does, in the current operating mode.
+    void openEnvironment();
     // Installs Velpo into the test's root.
     void install();
     // Opens the databases and reads the configuration as start-up does, without windows.
@@ -46,6 +50,9 @@ protected:
     QImage snapshot(QWidget* w, const QString& name);
 
     TempDir dir_;
+    // The dialog registries as the program set them; a test may replace entries with fakes.
+    ToolDialogs savedTools_;
+    FrameDialogs savedFrame_;
     TestClock clock_{5000};
     std::vector<SystemMessage> systemMessages_;
     bool ended_ = false;
