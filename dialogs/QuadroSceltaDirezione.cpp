@@ -55,10 +55,7 @@ int QuadroSceltaDirezione::valueMark() {
 
 void QuadroSceltaDirezione::AttivaQuadroSceltaDirezione() {
     setCursor(AmbienteDisegno::pointer());
-    for (int i = First; i <= Last; ++i) {
-        frames_.at(i)->hide();
-        frames_.at(i)->setColour(colours::Green);
-    }
+    hideFramesTurnedGreen();
     st_.ScanPosition = i16(First);
     // The cursor starts on the last choice: "Chiudi" included where the scan moves by itself,
     // only a direction in manual scanning.

@@ -73,10 +73,7 @@ void QuadroSceltaRibaltamenti::AttivaQuadroSceltaRibaltamenti() {
     ErrorTrap trap(3000);
     if (!trap.run([&] {
             setCursor(AmbienteDisegno::pointer());
-            for (int i = First; i <= Last; ++i) {
-                frames_.at(i)->hide();
-                frames_.at(i)->setColour(colours::Green);
-            }
+            hideFramesTurnedGreen();
             st_.ScanPosition = i16(First);
             PaintCommandHighlight();
             move(placement());

@@ -172,10 +172,7 @@ void QuadroSettaggi::AttivaQuadroSettaggi() {
     ErrorTrap trap(1900);
     if (!trap.run([&] {
             setCursor(AmbienteDisegno::pointer());
-            for (int i = First; i <= Last; ++i) {
-                frames_.at(i)->hide();
-                frames_.at(i)->setColour(colours::Green);
-            }
+            hideFramesTurnedGreen();
             st_.ScanPosition = i16(First);
             PaintCommandHighlight();
             // At the canvas's right end, beside the buttons 120 and 121 of the environment.

@@ -72,10 +72,7 @@ void QuadroSettaggiFont::AttivaQuadroSettaggiFont() {
     ErrorTrap trap(3000);
     if (!trap.run([&] {
             setCursor(AmbienteDisegno::pointer());
-            for (int i = First; i <= Last; ++i) {
-                frames_.at(i)->hide();
-                frames_.at(i)->setColour(colours::Green);
-            }
+            hideFramesTurnedGreen();
             st_.ScanPosition = i16(First);
             PaintCommandHighlight();
             buttons_.at(BoldButton)->setPicture(boldFace(S.FontBold));

@@ -255,10 +255,7 @@ void AmbienteDisegno::AttivaAmbienteDisegno() {
             S.AngleStep = 0.02f;
             f_.FillPointX = f_.CanvasCentreX;
             f_.FillPointY = f_.CanvasCentreY;
-            for (int i = 101; i <= 133; ++i) {
-                frames_.at(i)->hide();
-                frames_.at(i)->setColour(colours::Green);
-            }
+            hideFramesTurnedGreen();
             st_.ScanPosition = S.OperatingMode == 4 ? 119 : 101;
             HighlightCurrentButton();
             setCursor(pointer());

@@ -45,6 +45,14 @@ PictureBox* ScanningWindow::addFocusStrip(double left, double top, double width,
 void ScanningWindow::StartScanning() { scan_.start(); }
 void ScanningWindow::StopScanning() { scan_.stop(); }
 
+void ScanningWindow::hideFramesTurnedGreen() {
+    for (int i = first_; i <= last_; ++i)
+        if (auto* f = frames_.at(i)) {
+            f->hide();
+            f->setColour(colours::Green);
+        }
+}
+
 bool ScanningWindow::paintGreenHighlight(bool markInModeThree) {
     for (int i = first_; i <= last_; ++i)
         if (auto* f = frames_.at(i)) f->hide();

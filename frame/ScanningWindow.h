@@ -42,6 +42,8 @@ protected:
     // ScanPosition; the highlighted button takes the default mark in mode 4, and also in mode 3
     // when markInModeThree. Returns false when ScanPosition has no frame.
     bool paintGreenHighlight(bool markInModeThree);
+    // The opening of a window: every frame of the range hidden and turned green.
+    void hideFramesTurnedGreen();
 
     // ScanPosition to the next / previous button, wrapping at the ends of the range.
     virtual void forward();
