@@ -114,8 +114,6 @@ QuadroMostraLista::QuadroMostraLista() : ScanningWindow(First, Last) {
     for (const ControlButton& c : ControlButtons) make(c.index, c.top, c.height)->setPicture(QString::fromLatin1(c.picture));
 }
 
-bool QuadroMostraLista::enterActivatesDefault() const { return S.OperatingMode == 4 || S.SelectKey == 1; }
-
 void QuadroMostraLista::AttivaQuadroMostraLista() {
     ErrorTrap trap(2200);
     setCursor(listPointer());

@@ -25,7 +25,6 @@ public:
     void TastoLista_Click(int index);
     void Click(int index) override { TastoLista_Click(index); }
     void HighlightCurrentButton() override { PaintListHighlight(); }
-    bool enterActivatesDefault() const override;
 
     int selectedRowButton() const { return selected_; }
     int firstShownRow() const { return firstShown_; }

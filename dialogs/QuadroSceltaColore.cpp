@@ -82,8 +82,6 @@ void QuadroSceltaColore1::PaintColourHighlight() {
     if (!paintGreenHighlight(true)) return;
 }
 
-bool QuadroSceltaColore1::enterActivatesDefault() const { return S.OperatingMode == 4 || S.SelectKey == 1; }
-
 void QuadroSceltaColore1::KeyDown(int& keyCode, int shift) {
     if (S.OperatingMode != 4) return ScanningWindow::KeyDown(keyCode, shift);
     recordShiftState(shift);

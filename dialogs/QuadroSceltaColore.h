@@ -28,7 +28,6 @@ public:
     void HighlightCurrentButton() override;
     // Enter presses the marked button, except where it is the scan switch of mode 3: there it
     // moves the cursor, so that both switches keep their meaning.
-    bool enterActivatesDefault() const override;
 
     // The palette colour of button `index` (101..122); -1 for any other index.
     static VbColour paletteColour(int index);

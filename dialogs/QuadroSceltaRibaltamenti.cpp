@@ -89,8 +89,6 @@ void QuadroSceltaRibaltamenti::PaintCommandHighlight() {
     showToolCommandDescription(description(st_.ScanPosition));
 }
 
-bool QuadroSceltaRibaltamenti::enterActivatesDefault() const { return S.OperatingMode == 4 || S.SelectKey == 1; }
-
 void QuadroSceltaRibaltamenti::Click(int index) {
     if (isUnloaded() || index < First || index > Last) return;
     S.ChosenFlip = i16(index - 100);

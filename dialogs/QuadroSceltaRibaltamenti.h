@@ -28,7 +28,6 @@ public:
     void HighlightCurrentButton() override;
     // Enter presses the marked button, except where it is the scan switch of mode 3: there it
     // moves the cursor, so that every choice stays within reach.
-    bool enterActivatesDefault() const override;
 
     // The description that the highlight of button `index` (101..105) shows; empty outside.
     static QString description(int index);

@@ -187,8 +187,6 @@ void QuadroSettaggi::AttivaQuadroSettaggi() {
     trap.end();
 }
 
-bool QuadroSettaggi::enterActivatesDefault() const { return S.OperatingMode == 4 || S.SelectKey == 1; }
-
 void QuadroSettaggi::PaintCommandHighlight() {
     if (!paintGreenHighlight(true)) return;
     showToolCommandDescription(description(st_.ScanPosition));

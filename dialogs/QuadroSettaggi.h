@@ -33,7 +33,6 @@ public:
     void HighlightCurrentButton() override { PaintCommandHighlight(); }
     // Enter presses the highlighted button in mode 4 and wherever Enter is the select switch;
     // in mode 3 with Enter as the scan switch it moves the cursor, as the scan switch does.
-    bool enterActivatesDefault() const override;
 
     // Where the panel stands, in twips from the screen's top-left corner (the drawing
     // environment covers the screen from there): the canvas's right end beside buttons 120

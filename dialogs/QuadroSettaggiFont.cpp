@@ -96,8 +96,6 @@ void QuadroSettaggiFont::placeAtTwips(double left, double top) {
     move(at);
 }
 
-bool QuadroSettaggiFont::enterActivatesDefault() const { return S.OperatingMode == 4 || S.SelectKey == 1; }
-
 void QuadroSettaggiFont::PaintCommandHighlight() {
     if (!paintGreenHighlight(true)) return;
     showToolCommandDescription(description(st_.ScanPosition));

@@ -32,7 +32,6 @@ public:
     void HighlightCurrentButton() override { PaintCommandHighlight(); }
     // Enter presses the highlighted button in mode 4 and wherever Enter is the select switch;
     // in mode 3 with Enter as the scan switch it moves the cursor, as the scan switch does.
-    bool enterActivatesDefault() const override;
 
     static QString description(int index);
     // The picture of a two-state button for a setting's value: the "on" face for 1, the "off"

@@ -73,12 +73,6 @@ void QuadroMessaggi::AttivaQuadroMessaggi() {
     S.MessageAnswer = 0;
 }
 
-bool QuadroMessaggi::enterActivatesDefault() const {
-    // Enter acts on the marked button in mode 4, and wherever Enter is the select switch (the
-    // same as selecting). Where Enter is the scan switch it stays the scan switch.
-    return S.OperatingMode == 4 || S.SelectKey == 1;
-}
-
 bool QuadroMessaggi::scansAutomatically() const {
     return S.MessageKind != 1 && ScanningWindow::scansAutomatically();
 }

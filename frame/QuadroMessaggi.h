@@ -12,7 +12,6 @@ public:
     QuadroMessaggi();
     void AttivaQuadroMessaggi();
     void Click(int index) override;
-    bool enterActivatesDefault() const override;
     RichTextBox* textBox() const { return text_; }
 
 protected:

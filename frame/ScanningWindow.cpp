@@ -77,6 +77,8 @@ void ScanningWindow::backward() {
     if (st_.ScanPosition < first_) st_.ScanPosition = i16(last_);
 }
 
+bool ScanningWindow::enterActivatesDefault() const { return S.OperatingMode == 4 || S.SelectKey == 1; }
+
 bool ScanningWindow::scansAutomatically() const { return S.OperatingMode == 1 || S.OperatingMode == 2; }
 
 void ScanningWindow::Activate() {

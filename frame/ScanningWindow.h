@@ -32,6 +32,10 @@ public:
     void KeyDown(int& keyCode, int shift) override;
     void KeyPress(int& ascii) override;
     void Activate() override;
+    // Enter acts on the marked button in mode 4, and wherever Enter is the select switch (the
+    // same as selecting); where Enter is the scan switch it stays the scan switch, so that a
+    // user of mode 3 can always move the highlight on.
+    bool enterActivatesDefault() const override;
 
 protected:
     // Creates button `index` and its highlight frame; places in twips.
