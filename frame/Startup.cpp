@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <cmath>
+#include <future>
 
 namespace velpo {
 
@@ -53,15 +54,47 @@ void mainStep(int section, F&& f) {
     endProgram();
 }
 
-// Opens one of the program's databases; any failure is the failure exit with its own code.
-std::shared_ptr<Database> openOrFail(const QString& path, int code) {
+// Deriving a database's key takes most of start-up, so the three databases start opening on
+// worker threads as soon as their paths are known, while the loading screen shows. Start-up
+// takes each one in its turn, where it always did, with the same failure code and section.
+// A connection is used only from the UI thread once taken.
+class EarlyOpening {
+public:
+    void begin(const QString& path) {
+        path_ = path;
+        result_ = std::async(std::launch::async, [path, key = S.DatabasePassword] { return Database::open(path, key); });
+    }
+    // The database opened early, or opened now when its path has changed since; any failure
+    // raises as the opening's own.
+    std::unique_ptr<Database> take(const QString& path) {
+        if (result_.valid()) {
+            auto db = result_.get();
+            if (path == path_) return db;
+        }
+        return Database::open(path, S.DatabasePassword);
+    }
+
+private:
+    QString path_;
+    std::future<std::unique_ptr<Database>> result_;  // its destructor waits for the thread
+};
+
+// Takes one of the program's databases; any failure is the failure exit with its own code.
+std::shared_ptr<Database> openOrFail(EarlyOpening& opening, const QString& path, int code) {
     try {
-        return std::shared_ptr<Database>(Database::open(path, S.DatabasePassword));
+        return std::shared_ptr<Database>(opening.take(path));
     } catch (const ProgramEnding&) {
         throw;
     } catch (...) {
         failureExit(2, code);
     }
+}
+
+QString configDatabasePath() {
+    return S.SystemDrive + S.SystemFolder + QLatin1Char('/') + S.ConfigDatabaseFile;
+}
+QString dataDatabasePath(const QString& dataFolder, const QString& file) {
+    return dataFolder + QLatin1Char('/') + file;
 }
 }  // namespace
 
@@ -133,6 +166,11 @@ void Main() {
     mainStep(106, [&] { SetFolderSettings(root); });
     mainStep(107, [&] { SetDatabaseFileSettings(root); });
 
+    EarlyOpening config, drawings, objects;
+    config.begin(configDatabasePath());
+    drawings.begin(dataDatabasePath(S.DataDrive + S.DataFolder, S.DrawingsDatabaseFile));
+    objects.begin(dataDatabasePath(S.DataDrive + S.DataFolder, S.ObjectsDatabaseFile));
+
     QPointer<BaseVuoto> loading;
     mainStep(112, [&] {
         loading = new BaseVuoto;
@@ -166,9 +204,9 @@ void Main() {
     });
 
     S.ErrorSection = 164;
-    const QString configPath = S.SystemDrive + S.SystemFolder + QLatin1Char('/') + S.ConfigDatabaseFile;
+    const QString configPath = configDatabasePath();
     if (!FileExists(configPath)) failureExit(2, ConfigMissing);
-    S.ConfigDatabase = openOrFail(configPath, ConfigUnopenable);
+    S.ConfigDatabase = openOrFail(config, configPath, ConfigUnopenable);
     try {
         ReadGeneralConfiguration();
     } catch (const ProgramEnding&) {
@@ -179,10 +217,10 @@ void Main() {
 
     S.ErrorSection = 170;
     S.DataFolder = S.DataDrive + S.DataFolder;
-    S.DrawingsDatabase = openOrFail(S.DataFolder + QLatin1Char('/') + S.DrawingsDatabaseFile, DrawingsUnopenable);
+    S.DrawingsDatabase = openOrFail(drawings, dataDatabasePath(S.DataFolder, S.DrawingsDatabaseFile), DrawingsUnopenable);
     S.DrawingState = 2;
     S.ErrorSection = 171;
-    S.ObjectsDatabase = openOrFail(S.DataFolder + QLatin1Char('/') + S.ObjectsDatabaseFile, ObjectsUnopenable);
+    S.ObjectsDatabase = openOrFail(objects, dataDatabasePath(S.DataFolder, S.ObjectsDatabaseFile), ObjectsUnopenable);
 
     Form* menu = nullptr;
     mainStep(176, [&] { menu = openMainMenu(); });

@@ -6,7 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace velpo {
 
@@ -145,6 +147,16 @@ void HighlightFrame::setColour(VbColour c) {
 void HighlightFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), toQColor(colour_));
+    // The start-up benchmark asks, through the environment, for the moment the first highlight
+    // is painted (monotonic clock, nanoseconds).
+    static bool traced = qEnvironmentVariableIsEmpty("VELPO_TRACE_FIRST_HIGHLIGHT");
+    if (!traced) {
+        traced = true;
+        std::fprintf(stderr, "velpo-first-highlight %lld\n",
+                     (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch()).count());
+        std::fflush(stderr);
+    }
 }
 
 // ---- Label

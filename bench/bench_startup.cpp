@@ -1,0 +1,248 @@
+// Start-up: from the exec of build/app/velpo to the paint of the first highlight of the scanning
+// main menu, on a display of its own (Xvfb, 1024 x 768 at 96 dpi) and a fresh installation root
+// for every run, beside a bare full-screen Qt window measured the same way (from its exec to the
+// end of its first paint). Ten runs of each, taken in turn; the figures are the medians, and
+// velpo/bare is their ratio. The program reports the moment of its first highlight only when
+// VELPO_TRACE_FIRST_HIGHLIGHT is set; both moments are read on the monotonic clock that this
+// process reads before the exec.
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+constexpr int Runs = 10;
+constexpr int DeadlineMs = 20000;
+const char* const Marker = "velpo-first-highlight ";
+
+long long nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+// The bare reference: one full-screen window that reports the end of its first paint.
+class BareWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        static bool traced = false;
+        if (!traced) {
+            traced = true;
+            std::fprintf(stderr, "%s%lld\n", Marker, nowNs());
+            std::fflush(stderr);
+        }
+    }
+};
+
+int runBareWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    BareWindow w;
+    w.showFullScreen();
+    return app.exec();
+}
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;  // the read end of a pipe from the child
+};
+
+// Starts argv with the extra environment entries (which replace inherited ones of the same name);
+// the child's standard error goes to a pipe whose read end is Child::out.
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, bool quietStdout = true) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string key = entry.substr(0, entry.find('=') + 1);
+        const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(),
+                                          [&](const std::string& x) { return x.rfind(key, 0) == 0; });
+        if (!replaced) envStrings.push_back(entry);
+    }
+    envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp, args;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = argv;
+    for (auto& s : argCopy) args.push_back(s.data());
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    if (quietStdout) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    Child c;
+    if (posix_spawn(&c.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) c.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    c.out = fds[0];
+    return c;
+}
+
+void stop(Child& c) {
+    if (c.pid > 0) {
+        kill(c.pid, SIGKILL);
+        waitpid(c.pid, nullptr, 0);
+    }
+    if (c.out >= 0) close(c.out);
+    c = {};
+}
+
+// Reads the child's output until a line starting with `marker`; returns the number after it,
+// or -1 at the deadline or at the end of the output.
+long long readMarked(int fd, const char* marker) {
+    std::string buffer;
+    const long long deadline = nowNs() + DeadlineMs * 1000000LL;
+    for (;;) {
+        const size_t at = buffer.find(marker);
+        if (at != std::string::npos) {
+            const size_t end = buffer.find('\n', at);
+            if (end != std::string::npos) return std::atoll(buffer.c_str() + at + std::strlen(marker));
+        }
+        const long long left = (deadline - nowNs()) / 1000000;
+        if (left <= 0) return -1;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, int(left)) <= 0) return -1;
+        char chunk[4096];
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) return -1;
+        buffer.append(chunk, size_t(n));
+    }
+}
+
+// A display of our own: Xvfb tells its number through -displayfd.
+struct VirtualDisplay {
+    Child server;
+    std::string name;
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        const std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                               "1024x768x24", "-dpi", "96", "-nolisten", "tcp"};
+        std::vector<char*> args;
+        std::vector<std::string> copy = argv;
+        for (auto& s : copy) args.push_back(s.data());
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const int rc = posix_spawn(&server.pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            server.pid = -1;
+            return false;
+        }
+        server.out = fds[0];
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char ch;
+        while (poll(&p, 1, DeadlineMs) > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+        name = ":" + number;
+        return !number.empty();
+    }
+    ~VirtualDisplay() { stop(server); }
+};
+
+// Milliseconds from the exec to the marker, or -1.
+double timeToMarker(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    const long long t0 = nowNs();
+    Child c = spawn(argv, env);
+    const long long t1 = c.pid > 0 ? readMarked(c.out, Marker) : -1;
+    stop(c);
+    return t1 < 0 ? -1 : double(t1 - t0) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+}
+
+std::string selfPath() { return fs::read_symlink("/proc/self/exe").string(); }
+
+void BM_StartupOverBareWindow(benchmark::State& state) {
+    VirtualDisplay display;
+    if (!display.start()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("velpo-bench-startup-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path templateRoot = dir / "template";
+    {
+        Child install = spawn({VELPO_BINARY, "--install"},
+                              {"VELPO_ROOT=" + templateRoot.string(), "QT_QPA_PLATFORM=offscreen"});
+        int status = 0;
+        waitpid(install.pid, &status, 0);
+        close(install.out);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the installation failed");
+            fs::remove_all(dir);
+            return;
+        }
+    }
+    const std::vector<std::string> displayEnv = {"DISPLAY=" + display.name, "QT_QPA_PLATFORM=xcb",
+                                                 "WAYLAND_DISPLAY="};
+    std::vector<double> velpo, bare;
+    for (auto _ : state) {
+        for (int run = 0; run < Runs; ++run) {
+            const fs::path root = dir / ("run" + std::to_string(run));
+            fs::remove_all(root);
+            fs::copy(templateRoot, root, fs::copy_options::recursive);
+            std::vector<std::string> env = displayEnv;
+            env.push_back("VELPO_ROOT=" + root.string());
+            env.push_back("VELPO_TRACE_FIRST_HIGHLIGHT=1");
+            const double v = timeToMarker({VELPO_BINARY}, env);
+            const double b = timeToMarker({selfPath(), "--bare-window"}, displayEnv);
+            fs::remove_all(root);
+            if (v < 0 || b < 0) {
+                state.SkipWithError("no first highlight (or first paint) within the deadline");
+                break;
+            }
+            velpo.push_back(v);
+            bare.push_back(b);
+        }
+    }
+    fs::remove_all(dir);
+    if (velpo.empty()) return;
+    const double v = median(velpo), b = median(bare);
+    state.counters["velpo_ms"] = v;
+    state.counters["bare_ms"] = b;
+    state.counters["velpo/bare"] = v / b;
+}
+
+BENCHMARK(BM_StartupOverBareWindow)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return runBareWindow(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
