@@ -48,8 +48,9 @@ QString DrawingBitmapPath() {
     return dir + QLatin1Char('/') + S.ActiveDrawingName + QStringLiteral(".bmp");
 }
 
-bool SaveDrawing(const QImage& drawingPicture) {
+DrawingSave SaveDrawing(const QImage& drawingPicture) {
     ErrorTrap trap(2000);
+    DrawingSave result;
     bool storedAsNew = S.DrawingState == 2 || S.SaveAsNewFlag == 1;
     const bool stored = trap.run([&] {
         Database& db = connection(S.DrawingsDatabase, "dei disegni");
@@ -78,14 +79,16 @@ bool SaveDrawing(const QImage& drawingPicture) {
         WriteDrawingActions();
         tx.commit();
         S.ActiveDrawingCode = code;
+        result.rowsStored = true;
     });
-    if (!stored) return false;
+    if (!stored || !result.rowsStored) return result;
 
     trap.section(2010);
-    if (!trap.run([&] { exportDrawingBitmap(drawingPicture); })) return false;
+    if (!trap.run([&] { exportDrawingBitmap(drawingPicture); })) return result;
+    result.bitmapWritten = true;
     if (storedAsNew) S.DrawingState = 1;
     trap.end();
-    return true;
+    return result;
 }
 
 bool SaveActiveObject() {

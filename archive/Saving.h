@@ -17,9 +17,15 @@ namespace velpo {
 // folder's directory (DrawingBitmapPath), replaced whole; DrawingState = 1 once a new drawing
 // is stored with its bitmap. A failed export is reported (section 2010) and leaves the rows
 // stored; a new drawing then stays new (DrawingState 2).
-// Errors are reported in sections 2000 (rows) and 2010 (export). Returns true when
-// everything, bitmap included, was stored.
-bool SaveDrawing(const QImage& drawingPicture);
+// Errors are reported in sections 2000 (rows) and 2010 (export). The result tells what was
+// stored; it is true when everything, bitmap included, was stored. ActiveDrawingCode changes
+// only when the rows were stored.
+struct DrawingSave {
+    bool rowsStored = false;     // the Drawings row and its actions
+    bool bitmapWritten = false;  // and then the bitmap export
+    explicit operator bool() const { return rowsStored && bitmapWritten; }
+};
+DrawingSave SaveDrawing(const QImage& drawingPicture);
 
 // The bitmap file of the active drawing: DataDrive + BitmapsFolder + "/" + ActiveFolderName +
 // "/" + ActiveDrawingName + ".bmp". A folder or drawing name that is not one path component

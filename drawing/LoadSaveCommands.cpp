@@ -144,29 +144,38 @@ void saveDrawing(AmbienteDisegno& w) {
         break;
     }
     S.ErrorSection = 1273;
+    // The drawing's identity changes only once its rows are stored: a failed save leaves it as
+    // it was before the command (a new drawing stays new and unnamed, a loaded one keeps its
+    // name and row).
     const QString previousName = S.ActiveDrawingName;
-    S.ActiveDrawingName = name;
-    bool stored = false;
-    try {
-        stored = SaveDrawing(w.canvas()->persistentImage());
-    } catch (...) {
+    const auto previousCode = S.ActiveDrawingCode;
+    const auto previousState = S.DrawingState;
+    const auto restoreIdentity = [&] {
         S.ActiveDrawingName = previousName;
+        S.ActiveDrawingCode = previousCode;
+        S.DrawingState = previousState;
+    };
+    S.ActiveDrawingName = name;  // the name SaveDrawing stores
+    DrawingSave saved;
+    try {
+        saved = SaveDrawing(w.canvas()->persistentImage());
+    } catch (...) {
+        restoreIdentity();
         S.ModifyButton = 0;
         throw;
     }
-    if (S.ActiveDrawingCode == 0) {
-        // The rows were not stored (the failure has been reported): the drawing keeps its name.
-        S.ActiveDrawingName = previousName;
-        S.ModifyButton = 0;
+    S.ModifyButton = 0;
+    if (!saved.rowsStored) {
+        // Reported by the save: nothing was stored.
+        restoreIdentity();
         return w.restartScan();
     }
     // The rows are stored: the drawing is a stored drawing now, also when its bitmap export
-    // failed (that was reported), so that the next save overwrites it under its own name.
-    (void)stored;
+    // failed, so that the next save overwrites it under its own name.
     S.DrawingState = 1;
     showName(w);
+    if (!saved.bitmapWritten) return w.restartScan();  // the failure was reported; no success shown
     S.ErrorSection = 1274;
-    S.ModifyButton = 0;
     ask(lines({QStringLiteral("Il Disegno è stato correttamente salvato"), QStringLiteral("nella Cartella denominata:"),
                QStringLiteral("« ") + S.ActiveFolderName + QStringLiteral(" »."), QStringLiteral("Premere «OK» per continuare!")}),
         1, 1);

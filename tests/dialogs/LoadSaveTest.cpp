@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "support/AppFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace velpo;
@@ -134,4 +135,112 @@ TEST_F(LoadSaveTest, LoadingANamedDrawingWarnsAndAnnullaKeepsIt) {
     EXPECT_EQ(S.ActiveDrawingName, "Prato");
     EXPECT_EQ(S.ActionCount, 1);
     EXPECT_EQ(S.ModifyButton, 0);
+}
+
+namespace {
+// Makes every store of action rows fail, as a full disk would.
+void failActionRows(bool on) {
+    S.DrawingsDatabase->exec(on ? "CREATE TEMP TRIGGER IF NOT EXISTS disco_pieno BEFORE INSERT ON AzioniDisegni "
+                                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"
+                                : "DROP TRIGGER IF EXISTS temp.disco_pieno");
+}
+}  // namespace
+
+TEST_F(LoadSaveTest, AFailedSaveLeavesTheDrawingAsItWasAndShowsNoSuccess) {
+    struct Case {
+        const char* what;
+        bool loaded;            // the stored drawing "Albero" (3 actions) is on the canvas
+        QStringList typed;      // the names typed, one per opening of the text writer
+        bool nameHeld;          // the first name is held by the folder: refused once
+        bool ownName;           // the last name is the drawing's own: the overwrite question
+    };
+    const Case cases[] = {
+        {"new drawing, free name", false, {"Casa"}, false, false},
+        {"new drawing, a held name then a free one", false, {"prato", "Casa"}, true, false},
+        {"loaded drawing, free name", true, {"Casa"}, false, false},
+        {"loaded drawing, a held name then a free one", true, {"Prato", "Casa"}, true, false},
+        {"loaded drawing, its own name", true, {"Albero"}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        S.DrawingsDatabase->exec("DELETE FROM Disegni");
+        S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (7, 'Prato', 1)");
+        S.ActionCount = 0;
+        redim(S.ActionList, 0);
+        S.ActiveDrawingName.clear();
+        S.ActiveDrawingCode = 0;
+        S.DrawingState = 2;
+        env()->drawingNameLabel()->setText(QString());
+        if (c.loaded) {
+            drawLines(3);
+            names = {"Albero"};
+            script().call([] { env()->TastoDisegno_Click(131); }).enter().enter().run();
+            chosenRow = "Albero                                    [ 0001 ]";
+            script().call([] { env()->TastoDisegno_Click(130); }).key(Qt::Key_Left).enter().run();
+            ASSERT_EQ(S.ActiveDrawingName, "Albero");
+            ASSERT_EQ(S.ActiveDrawingCode, 1);
+            ASSERT_EQ(S.ActionCount, 3);
+        }
+        drawLines(1);
+        const QString name = S.ActiveDrawingName, label = env()->drawingNameLabel()->text();
+        const auto code = S.ActiveDrawingCode;
+        const auto state = S.DrawingState;
+        const int drawings = storedDrawings();
+        const int loadedActions = S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM AzioniDisegni WHERE CodiceDisegno = ?", {code}).toInt();
+        systemMessages_.clear();
+
+        failActionRows(true);
+        names = c.typed;
+        auto s = script();
+        s.call([] { env()->TastoDisegno_Click(131); }).enter();  // S I
+        if (c.nameHeld) s.enter();                                 // the name is held: OK, the writer again
+        if (c.ownName) s.key(Qt::Key_Left).enter();                 // overwrite: OK
+        s.run();
+        failActionRows(false);
+
+        ASSERT_EQ(systemMessages_.size(), 1u);
+        EXPECT_FALSE(S.MessageText.startsWith("Il Disegno è stato correttamente salvato"));
+        EXPECT_EQ(S.ActiveDrawingName, name);
+        EXPECT_EQ(S.ActiveDrawingCode, code);
+        EXPECT_EQ(S.DrawingState, state);
+        EXPECT_EQ(env()->drawingNameLabel()->text(), label);
+        EXPECT_EQ(S.ModifyButton, 0);
+        EXPECT_EQ(storedDrawings(), drawings);
+        if (c.loaded) {
+            EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT NomeDisegno FROM Disegni WHERE CodiceDisegno = ?", {code}), "Albero");
+            EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM AzioniDisegni WHERE CodiceDisegno = ?", {code}).toInt(),
+                      loadedActions);
+        }
+
+        // Saved again under the same name once the disk has room: a free name stores a new
+        // drawing without asking to overwrite, and a loaded drawing keeps its own row.
+        names = {c.typed.back()};
+        auto again = script();
+        again.call([] { env()->TastoDisegno_Click(131); }).enter();
+        if (c.ownName) again.key(Qt::Key_Left).enter();
+        again.call([] { EXPECT_TRUE(S.MessageText.startsWith("Il Disegno è stato correttamente salvato")); }).enter().run();
+        EXPECT_EQ(S.ActiveDrawingName, c.typed.back());
+        EXPECT_EQ(env()->drawingNameLabel()->text(), "« " + c.typed.back() + " »");
+        EXPECT_EQ(storedDrawings(), c.ownName ? drawings : drawings + 1);
+        if (c.loaded && !c.ownName) {
+            EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM AzioniDisegni WHERE CodiceDisegno = ?", {code}).toInt(),
+                      loadedActions);
+        }
+    }
+}
+
+TEST_F(LoadSaveTest, AFailedBitmapExportKeepsTheStoredRowsButShowsNoSuccess) {
+    drawLines(2);
+    QDir(S.DataDrive + S.BitmapsFolder + "/" + S.ActiveFolderName).removeRecursively();
+    names = {"Casa"};
+    script().call([] { env()->TastoDisegno_Click(131); }).enter().run();
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_TRUE(systemMessages_[0].text.contains("(76/2010)"));
+    EXPECT_FALSE(S.MessageText.startsWith("Il Disegno è stato correttamente salvato"));
+    // The rows are stored: the drawing is a stored one, so its next save overwrites it.
+    EXPECT_EQ(storedDrawings(), 1);
+    EXPECT_EQ(S.ActiveDrawingName, "Casa");
+    EXPECT_EQ(S.ActiveDrawingCode, 1);
+    EXPECT_EQ(S.DrawingState, 1);
+    EXPECT_EQ(env()->drawingNameLabel()->text(), "« Casa »");
 }
