@@ -96,10 +96,10 @@ void searchMedia(std::initializer_list<const char*> extensions) {
     SearchFiles();
 }
 
-bool chooserOpen() {
+QuadroMostraLista* openChooser() {
     for (Form* f : Form::loadedForms())
-        if (qobject_cast<QuadroMostraLista*>(f) && !f->isUnloaded()) return true;
-    return false;
+        if (auto* c = qobject_cast<QuadroMostraLista*>(f); c && !c->isUnloaded()) return c;
+    return nullptr;
 }
 
 }  // namespace
@@ -262,9 +262,12 @@ void FillListOfKind() {
 }
 
 void ShowChoiceList() {
-    // One list at a time: a list asked for from a window opened over the chooser is refused.
-    if (chooserOpen()) {
+    // One list at a time: a list asked for from a window opened over the chooser is refused,
+    // and the call variables its caller set go back to the open list's.
+    if (const QuadroMostraLista* open = openChooser()) {
         beep();
+        S.ListKind = i16(open->listKind());
+        S.ListSubMode = i16(open->listSubMode());
         S.ChosenListItem.clear();
         return;
     }

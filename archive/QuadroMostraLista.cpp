@@ -97,7 +97,7 @@ void removeFile(const QString& path) {
 
 }  // namespace
 
-QuadroMostraLista::QuadroMostraLista() : ScanningWindow(First, Last) {
+QuadroMostraLista::QuadroMostraLista() : ScanningWindow(First, Last), kind_(S.ListKind), subMode_(S.ListSubMode) {
     setWindowTitle(QString());
     setClientSizeTwips(int(Width), 9240);
     setBackColour(WindowBack);
@@ -391,6 +391,11 @@ void QuadroMostraLista::deleteSelected() {
                                               QStringLiteral(" WHERE CodiceCartella = ?"),
                                           {parts.number});
         deleteByCode(db, S.DrawingFoldersTable, "CodiceCartella", parts.number);
+        if (parts.number == S.ActiveFolderCode) {
+            // The active folder is gone: no folder is active until another is chosen.
+            S.ActiveFolderCode = 0;
+            S.ActiveFolderName.clear();
+        }
         if (stored.isValid()) RemoveDrawingFolderDirectory(stored.toString());
         FillDrawingFolderList();
         break;

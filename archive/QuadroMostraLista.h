@@ -28,6 +28,9 @@ public:
 
     int selectedRowButton() const { return selected_; }
     int firstShownRow() const { return firstShown_; }
+    // The list call the window was opened for (ListKind and ListSubMode at its creation).
+    int listKind() const { return kind_; }
+    int listSubMode() const { return subMode_; }
 
 protected:
     void afterSelect(int index) override;
@@ -43,6 +46,8 @@ private:
 
     int selected_ = 0;
     int firstShown_ = 1;
+    int kind_ = 0;
+    int subMode_ = 0;
 };
 
 // Makes the list chooser available to the windows of the frame (Cartelle of the main menu).

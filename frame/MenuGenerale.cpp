@@ -79,7 +79,8 @@ MenuGenerale::MenuGenerale() : ScanningWindow(101, 105) {
 void MenuGenerale::mousePressEvent(QMouseEvent*) { beep(); }
 
 void MenuGenerale::showActiveFolderCaption() {
-    activeFolder_->setText(velpo::activeFolderCaption(S.ActiveFolderName, S.ActiveFolderCode));
+    activeFolder_->setText(S.ActiveFolderCode == 0 ? QString()
+                                                   : velpo::activeFolderCaption(S.ActiveFolderName, S.ActiveFolderCode));
 }
 
 void MenuGenerale::AttivaMenùGenerale() {
@@ -148,7 +149,10 @@ void MenuGenerale::TastoMenùVelpo_Click(int index) {
         ok = trap.run([&] {
             S.ListKind = 2;
             S.ListSubMode = 2;
-            if (!chooseFromList()) return;
+            const bool shown = chooseFromList();
+            // The list may have deleted the active folder: the caption shows what is active now.
+            showActiveFolderCaption();
+            if (!shown) return;
             if (S.ChosenListItem.isEmpty()) return;
             const qsizetype bracket = S.ChosenListItem.lastIndexOf(QLatin1Char('['));
             const QString number = S.ChosenListItem.mid(bracket + 1).remove(QLatin1Char(']')).trimmed();

@@ -367,18 +367,25 @@ TEST_F(ListChooserTest, DeletingAPictureRemovesTheFileAndRenumbers) {
     EXPECT_EQ(S.ListRows[2], listEntry(ListPictures, "Sole.jpg", 2));
 }
 
-TEST_F(ListChooserTest, ASecondListWhileOneIsOpenIsRefused) {
+TEST_F(ListChooserTest, ASecondListWhileOneIsOpenIsRefusedAndChangesNothingOfTheOpenOne) {
     script()
         .call([] { openList(ListDrawingFolders, 2); })
-        .call([] {
+        .call([this] {
             const QStringList before{S.ListRows.begin(), S.ListRows.end()};
             const int beeps = beepCount();
-            S.ListKind = ListFonts;
-            ShowChoiceList();
+            // As the font panel of a text writer opened by the new-folder button asks for it.
+            openList(ListFonts, 0);
             EXPECT_EQ(beepCount(), beeps + 1);
             EXPECT_TRUE(S.ChosenListItem.isEmpty());
             EXPECT_EQ(QStringList(S.ListRows.begin(), S.ListRows.end()), before);
-            S.ListKind = ListDrawingFolders;
+            EXPECT_EQ(S.ListKind, ListDrawingFolders);
+            EXPECT_EQ(S.ListSubMode, 2);
+            // The open chooser still creates folders and writes its rows in its own font.
+            typeInWriter("Fiori");
+            chooser()->Click(123);
+            EXPECT_EQ(count(S.DrawingFoldersTable), 2);
+            ASSERT_NE(rowButtonOf("Fiori"), 0);
+            EXPECT_EQ(chooser()->button(rowButtonOf("Fiori"))->font().family(), "Lucida Console");
             chooser()->Click(125);
         })
         .run();
@@ -429,6 +436,54 @@ TEST_F(CartelleTest, CartelleChoosesTheActiveFolder) {
             EXPECT_EQ(menu->activeFolderCaption()->text(), "Animali   [ 0002 ] ");
         })
         .run();
+}
+
+TEST_F(CartelleTest, DeletingTheActiveFolderLeavesNoFolderActive) {
+    openDatabases();
+    S.DrawingsDatabase->exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, 'Animali')").arg(S.DrawingFoldersTable));
+    QFile file(activeFolderFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(" 2 \r\n");
+    file.close();
+    storeConfig("ModalitàFunzionamento", 4);
+    resetProgramState();
+    script().call([] { Main(); }).run();
+    MenuGenerale* menu = findForm<MenuGenerale>();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(S.ActiveFolderCode, 2);
+    script()
+        .key(Qt::Key_Right)
+        .enter()  // Cartelle
+        .call([] {
+            ASSERT_TRUE(chooser());
+            chooser()->Click(rowButtonOf("Animali"));
+            chooser()->Click(124);
+        })
+        .key(Qt::Key_Left)
+        .enter()  // OK to the first question
+        .key(Qt::Key_Left)
+        .enter()  // and to the second
+        .call([] {
+            EXPECT_EQ(S.ActiveFolderCode, 0);
+            EXPECT_TRUE(S.ActiveFolderName.isEmpty());
+            chooser()->Click(125);  // left without choosing another
+        })
+        .call([&] {
+            EXPECT_EQ(chooser(), nullptr);
+            EXPECT_EQ(S.ActiveFolderCode, 0);
+            EXPECT_TRUE(menu->activeFolderCaption()->text().isEmpty());
+            menu->Click(101);  // Disegno
+        })
+        .call([] {
+            ASSERT_TRUE(findForm<QuadroMessaggi>());
+            EXPECT_TRUE(S.MessageText.contains("Non esiste alcuna Cartella Attiva!"));
+        })
+        .enter()
+        .call([&] { menu->Click(105); })  // Esci
+        .run();
+    EXPECT_TRUE(ended_);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), " 0 \r\n");
 }
 
 TEST_F(ListChooserTest, DeletingTheLastDrawingKeepsItsBitmapAndBeepsOnTheEmptyList) {
