@@ -142,9 +142,18 @@ TEST_F(EnvironmentTest, ElementCommandsPutTheirDefaultsOnTheCanvas) {
     const QImage shown = env()->canvas()->composedImage();
     const QImage kept = env()->canvas()->persistentImage();
     const int px = env()->canvas()->pixelColumn(7072), py = env()->canvas()->pixelRow(5000);
-    int black = 0;
-    for (int d = -6; d <= 6; ++d) black += shown.pixel(px + d, py + d * 667 * 3000 / 10000 / (943 * 3000 / 14144)) == qRgb(0, 0, 0);
-    EXPECT_GT(black, 0);
+    // Every column of the box holds one pixel of the line; dotted, about every other one is ink.
+    const int left = env()->canvas()->pixelColumn(5572), right = env()->canvas()->pixelColumn(8572);
+    const int top = env()->canvas()->pixelRow(3500), bottom = env()->canvas()->pixelRow(6500);
+    int inkColumns = 0;
+    for (int x = left; x <= right; ++x) {
+        bool ink = false;
+        for (int y = top; y <= bottom; ++y) ink = ink || shown.pixel(x, y) == qRgb(0, 0, 0);
+        inkColumns += ink;
+    }
+    const int columns = right - left + 1;
+    EXPECT_GT(inkColumns, columns / 3) << inkColumns << " of " << columns;
+    EXPECT_LT(inkColumns, columns * 2 / 3) << inkColumns << " of " << columns;
     EXPECT_EQ(kept.pixel(px, py), qRgb(192, 192, 192));
 }
 
@@ -236,12 +245,26 @@ TEST_F(EnvironmentTest, RefusalTable) {
 TEST_F(EnvironmentTest, QuickKeysAreIgnoredWhileWorkIsInProgress) {
     open(1);
     script().advance(1000).call([] { EXPECT_EQ(env()->scanState().ScanPosition, 102); }).run();
-    env()->TastoDisegno_Click(101);
-    script().key(Qt::Key_F12).run();
-    EXPECT_EQ(S.OperatingMode, 1);
-    EXPECT_EQ(storedConfig("ModalitàFunzionamento"), 1);
-    S.ElementButton = 0;
-    env()->frame(101)->hide();
+    oneAction();
+    // Each kind of work in progress alone: an element, an edit, the active object shown.
+    struct Case {
+        const char* name;
+        int element, modify, object;
+    };
+    const Case cases[] = {{"element", 101, 0, 0}, {"edit", 0, 113, 0}, {"active object", 0, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S.ElementButton = i16(c.element);
+        S.ModifyButton = i16(c.modify);
+        S.ObjectMode = i16(c.object);
+        S.ActiveObjectActionCount = i16(c.object);
+        redim(S.ActiveObjectActions, std::size_t(c.object));
+        if (c.object) S.ActiveObjectActions[1] = S.ActionList[1];
+        script().key(Qt::Key_F12).run();
+        EXPECT_EQ(S.OperatingMode, 1);
+        EXPECT_EQ(storedConfig("ModalitàFunzionamento"), 1);
+    }
+    S.ElementButton = S.ModifyButton = S.ObjectMode = 0;
     script().key(Qt::Key_F12).run();
     EXPECT_EQ(S.OperatingMode, 4);
     EXPECT_EQ(storedConfig("ModalitàFunzionamento"), 4);
@@ -686,4 +709,161 @@ TEST_F(EnvironmentTest, ModeThreeEnterClicksTheHighlightedButtonWhicheverSwitchI
     EXPECT_EQ(env()->scanState().ScanPosition, 101);  // Enter did not move the highlight
     S.ElementButton = 0;
     script().space().call([] { EXPECT_EQ(S.ElementButton, 101); }).run();  // Space selects
+}
+
+// ---- What the canvas shows of the work in progress
+
+namespace {
+// The smallest pixel rectangle of the shown canvas holding the colour (null when there is none).
+QRect shownExtent(VbColour colour) {
+    const QImage img = env()->canvas()->composedImage();
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (fromArgb32(img.pixel(x, y)) == colour) r |= QRect(x, y, 1, 1);
+    return r;
+}
+// The pixel rectangle of a box given in canvas units.
+QRect pixelBox(double x1, double y1, double x2, double y2) {
+    auto* c = env()->canvas();
+    return QRect(QPoint(c->pixelColumn(x1), c->pixelRow(y1)), QPoint(c->pixelColumn(x2), c->pixelRow(y2)));
+}
+}  // namespace
+
+TEST_F(EnvironmentTest, AFillOfTheActiveObjectShowsOnlyAsItsDiscOfRadiusFifty) {
+    open(3);
+    // On the empty grey canvas a flood would colour everything; the object shows its disc alone.
+    DrawingAction fill;
+    fill.TipoAzione = KindFill;
+    fill.XCentro = 3000;
+    fill.YCentro = 4000;
+    fill.ColLinea = colours::Blue;
+    fill.ColZona = colours::Red;
+    fill.FlagPienoVuoto = 2;
+    S.ObjectMode = 1;
+    S.ActiveObjectActionCount = 1;
+    redim(S.ActiveObjectActions, 1);
+    S.ActiveObjectActions[1] = fill;
+    env()->TracciaElementoAttivo();
+    // The point is pixel (200, 267); 50 units are 3.3 pixels across and down.
+    const QRect disc(QPoint(196, 263), QPoint(203, 270));
+    ASSERT_EQ(env()->canvas()->pixelColumn(3000), 200);
+    ASSERT_EQ(env()->canvas()->pixelRow(4000), 267);
+    EXPECT_EQ(shownExtent(colours::Blue), disc);
+    EXPECT_EQ(shownExtent(colours::Red), disc.adjusted(1, 1, -1, -1));
+    EXPECT_EQ(env()->canvas()->persistentImage().pixel(env()->canvas()->pixelColumn(3000),
+                                                        env()->canvas()->pixelRow(4000)),
+              qRgb(192, 192, 192));
+    // A line's handle dots are black discs of the same radius.
+    S.ActiveObjectActions[1] = velpo::DrawingAction{};
+    S.ActiveObjectActions[1].TipoAzione = KindLine;
+    S.ActiveObjectActions[1].XInizio = 3000, S.ActiveObjectActions[1].YInizio = 4000;
+    S.ActiveObjectActions[1].XFine = 3000, S.ActiveObjectActions[1].YFine = 4000;
+    env()->TracciaElementoAttivo();
+    EXPECT_EQ(shownExtent(colours::Black), disc);
+}
+
+TEST_F(EnvironmentTest, PreviewsOfArcsAndEllipsesKeepTheirAspectAndAreDotted) {
+    open(3);
+    struct Case {
+        int index;
+        float from, to;
+        QRect (*expected)();
+    };
+    // Radii 2000 across and 3000 down around the centre (7072, 5000).
+    const Case cases[] = {
+        {104, 0, 0, [] { return pixelBox(5072, 2000, 9072, 8000); }},
+        // A quarter from the right end up to the top.
+        {102, 0, 1.5707964f, [] { return pixelBox(7072, 2000, 9072, 5000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        S.ElementButton = 0;
+        env()->TastoDisegno_Click(c.index);
+        DrawingAction& e = env()->fields().NewElement;
+        e.ColLinea = colours::Blue;
+        e.RaggioOriz = 2000;
+        e.RaggioVert = 3000;
+        e.RadIniz = c.from;
+        e.RadFine = c.to;
+        env()->TracciaElementoAttivo();
+        const QRect shown = shownExtent(colours::Blue);
+        const QRect expected = c.expected();
+        EXPECT_NEAR(shown.left(), expected.left(), 1);
+        EXPECT_NEAR(shown.right(), expected.right(), 1);
+        EXPECT_NEAR(shown.top(), expected.top(), 1);
+        EXPECT_NEAR(shown.bottom(), expected.bottom(), 1);
+        // Dotted: along the outline's right end, the row through the centre holds ink but the
+        // column of outline pixels has gaps.
+        const QImage img = env()->canvas()->composedImage();
+        int ink = 0, rows = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y, ++rows)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                if (fromArgb32(img.pixel(x, y)) == colours::Blue) {
+                    ++ink;
+                    break;
+                }
+        EXPECT_GT(ink, 0);
+        EXPECT_LT(ink, rows);
+        env()->frame(c.index)->hide();
+    }
+}
+
+TEST_F(EnvironmentTest, AnEditCommandTakesTheObjectsBoxAgainAfterAMoveEndedWithEnter) {
+    open(4);
+    DrawingAction line;
+    line.TipoAzione = KindLine;
+    line.XInizio = 1000, line.YInizio = 1000, line.XFine = 2000, line.YFine = 2000;
+    redim(S.ActionList, 1);
+    S.ActionList[1] = line;
+    S.ActionCount = 1;
+    ASSERT_TRUE(SelectByRectangle(env()->fields().Selection, 0, 0, 3000, 3000));
+    ASSERT_EQ(S.SavedBoundsMaxX, 2000);
+    // Move 20 steps right with 113, end it with Enter on the highlighted command.
+    env()->scanState().ScanPosition = 113;
+    env()->HighlightCurrentButton();
+    env()->TastoDisegno_Click(113);
+    auto s = script();
+    for (int i = 0; i < 20; ++i) s.key(Qt::Key_Right);
+    s.enter().call([] {
+        EXPECT_EQ(S.ModifyButton, 0);
+        EXPECT_EQ(S.ActiveObjectActions[1].XInizio, 2000);
+        EXPECT_EQ(S.ActiveObjectActions[1].XFine, 3000);
+    });
+    s.run();
+    // One step left of 111: the near edge moves a whole step away from the moved far corner.
+    env()->scanState().ScanPosition = 111;
+    env()->HighlightCurrentButton();
+    env()->TastoDisegno_Click(111);
+    script().key(Qt::Key_Left).run();
+    EXPECT_EQ(S.ActiveObjectActions[1].XInizio, 1950);
+    EXPECT_EQ(S.ActiveObjectActions[1].XFine, 3000);
+}
+
+TEST_F(EnvironmentTest, ModeThreeEnterOnTheCommandGoesOnWithANewDirectionOrEndsAfterAPause) {
+    open(3);
+    nextDirection = 1;  // left
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(105);
+    env()->scanState().ScanPosition = 105;
+    env()->HighlightCurrentButton();
+    env()->frame(105)->setColour(colours::Red);
+    auto x = [] { return env()->fields().NewElement.XInizio; };
+    auto s = script();
+    s.space().call([&] { EXPECT_EQ(x(), 5522); });
+    // A new direction: the edit goes on, the scan switch now steps right.
+    s.call([this] { nextDirection = 2; }).enter().call([&] {
+        EXPECT_EQ(chooserOpened, 2);
+        EXPECT_EQ(S.ModifyButton, 105);
+        EXPECT_EQ(env()->frame(105)->colour(), colours::Red);
+    });
+    s.space().space().call([&] { EXPECT_EQ(x(), 5622); });
+    // After a pause of the select switch the command's button ends the edit without asking.
+    s.call([] { env()->fields().DirectionStepping = 0; }).call([] { env()->TastoDisegno_Click(105); }).call([&] {
+        EXPECT_EQ(chooserOpened, 2);
+        EXPECT_EQ(S.ModifyButton, 0);
+        EXPECT_EQ(S.ElementButton, 101);
+        EXPECT_EQ(x(), 5622);
+    });
+    s.run();
 }

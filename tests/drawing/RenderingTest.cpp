@@ -219,6 +219,15 @@ TEST_F(Rendering, EachKindDrawsAsReplayed) {
              EXPECT_NEAR(e.top(), 134, 2);
              EXPECT_NEAR(e.bottom(), 334, 2);
          }},
+        {"an empty rectangle and an empty ellipse after filled ones stay empty",
+         {rectangle(1000, 1000, 2000, 2000, 2), rectangle(3000, 2000, 9000, 7000, 1), ellipse(12000, 8000, 500, 500, 2),
+          ellipse(12000, 3000, 1000, 1000, 1)},
+         [&](const Canvas& c) {
+             EXPECT_EQ(at(c.image(), c.col(1500), c.row(1500)), Zone);
+             EXPECT_EQ(countOf(c.image(), Back, inside), inside.width() * inside.height());
+             EXPECT_EQ(at(c.image(), c.col(12000), c.row(8000)), Zone);
+             EXPECT_EQ(at(c.image(), c.col(12000), c.row(3000)), Back);
+         }},
         {"flat ellipse and flat arc: a line and nothing, and the drawing goes on",
          {ellipse(7072, 5000, 2000, 0, 1), arc(3000, 3000, 0, 0, 0, 2), line(100, 9000, 1000, 9000, Blue)},
          [&](const Canvas& c) {
@@ -247,13 +256,13 @@ TEST_F(Rendering, EachKindDrawsAsReplayed) {
         {"fill marker leaves the region around it unchanged",
          {rectangle(3000, 2000, 9000, 7000, 1), fill(6000, 4500, 1, Blue)},
          [&](const Canvas& c) {
-             const QRect disc(QPoint(400 - 5, 300 - 5), QPoint(400 + 5, 300 + 5));
+             // Radius 50 units: 3.3 pixels around the point's pixel (400, 300), outline and all.
+             const QRect disc(QPoint(396, 296), QPoint(403, 303));
              EXPECT_EQ(at(c.image(), 400, 300), Zone);
-             EXPECT_TRUE(disc.contains(extent(c.image(), Zone)));
-             EXPECT_TRUE(disc.contains(extent(c.image(), Blue)));
-             EXPECT_FALSE(extent(c.image(), Blue).isNull());
+             EXPECT_EQ(extent(c.image(), Blue), disc);
+             EXPECT_EQ(extent(c.image(), Zone), disc.adjusted(1, 1, -1, -1));
              EXPECT_EQ(extent(c.image(), Ink), box);
-             EXPECT_EQ(countOf(c.image(), Back, inside), inside.width() * inside.height() - 121 +
+             EXPECT_EQ(countOf(c.image(), Back, inside), inside.width() * inside.height() - 64 +
                                                               countOf(c.image(), Back, disc));
          }},
         {"three lines of text with their spacing",
