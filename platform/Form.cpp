@@ -9,6 +9,8 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -58,15 +60,48 @@ int classicShiftMask(Qt::KeyboardModifiers m) {
     return r;
 }
 
-// Hands every key of the application to the top form first.
+namespace {
+bool isSwitchKey(int qtKey) { return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter || qtKey == Qt::Key_Space; }
+
+// A modal box that is not one of our windows (the system message box, any dialog of the
+// toolkit), if one is open.
+QWidget* foreignModalBox() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && !qobject_cast<Form*>(modal) ? modal : nullptr;
+}
+
+// Either switch presses the box's default button, so that any switch user can close it.
+void pressDefaultOf(QWidget* box) {
+    QAbstractButton* b = nullptr;
+    if (auto* mb = qobject_cast<QMessageBox*>(box)) {
+        b = mb->defaultButton();
+        if (!b) b = mb->escapeButton();
+    }
+    if (!b)
+        for (auto* pb : box->findChildren<QPushButton*>())
+            if (pb->isDefault() && pb->isVisible() && pb->isEnabled()) b = pb;
+    if (b) b->click();
+}
+}  // namespace
+
+// Hands every key of the application to the window in front: a modal box of the toolkit while
+// one is open, else the top form. Nothing beneath ever sees a key.
 class KeyPreviewFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* ev) override {
         if (ev->type() != QEvent::KeyPress || forwarding_) return false;
         if (!watched->isWidgetType()) return false;
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        if (QWidget* box = foreignModalBox()) {
+            if (isSwitchKey(ke->key())) {
+                if (!ke->isAutoRepeat()) pressDefaultOf(box);
+                return true;
+            }
+            // The box's own keys stay its own; a key meant for a window beneath is dropped.
+            return static_cast<QWidget*>(watched)->window() != box;
+        }
         Form* form = Form::topForm();
         if (!form) return false;
-        auto* ke = static_cast<QKeyEvent*>(ev);
         bool passOn = false;
         runEntryPoint([&] { passOn = form->previewKey(ke); });
         // A key the form let through goes to the focused control of the form (a text box).

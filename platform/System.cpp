@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -24,6 +25,7 @@ namespace {
 int g_beeps = 0;
 MousePointer g_pointer = MousePointer::Default;
 std::function<void(const SystemMessage&)> g_messageHook;
+std::function<void(const SystemMessage&)> g_messageObserver;
 bool g_hasScreenOverride = false;
 ScreenMetrics g_screenOverride;
 }  // namespace
@@ -53,7 +55,12 @@ void parkPointer() { setCursorPos(10000, 10000); }
 
 void setSystemMessageHook(std::function<void(const SystemMessage&)> hook) { g_messageHook = std::move(hook); }
 
+void setSystemMessageObserver(std::function<void(const SystemMessage&)> observer) {
+    g_messageObserver = std::move(observer);
+}
+
 void showSystemMessage(const SystemMessage& m) {
+    if (g_messageObserver) g_messageObserver(m);
     if (g_messageHook) {
         g_messageHook(m);
         return;
@@ -64,6 +71,13 @@ void showSystemMessage(const SystemMessage& m) {
                     QMessageBox::Ok);
     // Enter and Space both press OK, so either switch closes the box.
     box.setDefaultButton(QMessageBox::Ok);
+    // The box takes the keyboard, also where no window manager gives it the focus; the key
+    // preview hands it both switches while it is open.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
     box.exec();
 }
 

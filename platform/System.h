@@ -34,6 +34,8 @@ struct SystemMessage {
 void showSystemMessage(const SystemMessage& m);
 // Tests route the system message box here instead of showing it; nullptr restores it.
 void setSystemMessageHook(std::function<void(const SystemMessage&)> hook);
+// Tests see every system message here, whether the real box shows it or the hook takes it.
+void setSystemMessageObserver(std::function<void(const SystemMessage&)> observer);
 
 // ---- Screen
 struct ScreenMetrics {

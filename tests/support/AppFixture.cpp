@@ -25,7 +25,8 @@ void AppFixture::SetUp() {
     resetBeepCount();
     setClock(&clock_);
     setScreenMetricsOverride(&screen_);
-    setSystemMessageHook([this](const SystemMessage& m) { systemMessages_.push_back(m); });
+    setSystemMessageObserver([this](const SystemMessage& m) { systemMessages_.push_back(m); });
+    setSystemMessageHook([](const SystemMessage&) {});
     setProgramEndHandler([this] {
         ended_ = true;
         Form::unloadAll();
@@ -41,6 +42,7 @@ void AppFixture::TearDown() {
     setClock(nullptr);
     setScreenMetricsOverride(nullptr);
     setSystemMessageHook(nullptr);
+    setSystemMessageObserver(nullptr);
     setProgramEndHandler(nullptr);
     qunsetenv("VELPO_ROOT");
     // Whatever fakes the test registered, the program's own windows come back.

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh installation and a clean program state for each test: its own installation root,
 // the test clock, a 1024 x 768 screen at 96 dpi, and the system message box and the end of the
-// program recorded instead of acted on.
+// program recorded instead of acted on (a test may ask for the real system message box).
 #include "drawing/ToolDialogs.h"
 #include "frame/DialogRegistry.h"
 #include "platform/Clock.h"
@@ -32,6 +32,9 @@ protected:
 
     // Opens the drawing environment, as Disegno does, in the current operating mode.
     void openEnvironment();
+    // From here on the real system message box shows each message, and waits for its OK like
+    // a user's; the messages are still recorded.
+    void useRealSystemMessageBox() { setSystemMessageHook(nullptr); }
     // Installs Velpo into the test's root.
     void install();
     // Opens the databases and reads the configuration as start-up does, without windows.

@@ -3,7 +3,9 @@
 #include "platform/Application.h"
 #include "platform/Form.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -11,13 +13,28 @@
 
 namespace velpo::test {
 
-void pressKey(int qtKey, Qt::KeyboardModifiers mods) {
+namespace {
+// A modal box of the toolkit (the system message box), if one is open.
+QWidget* toolkitModalBox() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && !qobject_cast<Form*>(modal) ? modal : nullptr;
+}
+
+// Where a user's key arrives: the box or window in front, at its focused control.
+QWidget* keyTarget() {
+    if (QWidget* box = toolkitModalBox()) return box->focusWidget() ? box->focusWidget() : box;
     Form* top = Form::topForm();
-    if (!top) {
+    if (!top) return nullptr;
+    return top->focusWidget() ? top->focusWidget() : top;
+}
+}  // namespace
+
+void pressKey(int qtKey, Qt::KeyboardModifiers mods) {
+    QWidget* target = keyTarget();
+    if (!target) {
         ADD_FAILURE() << "no window to receive the key";
         return;
     }
-    QWidget* target = top->focusWidget() ? top->focusWidget() : top;
     QString text;
     if (qtKey == Qt::Key_Space) text = QStringLiteral(" ");
     else if (qtKey == Qt::Key_Return) text = QStringLiteral("\r");
@@ -25,8 +42,8 @@ void pressKey(int qtKey, Qt::KeyboardModifiers mods) {
     else if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) text = QChar(QLatin1Char(char('0' + qtKey - Qt::Key_0)));
     QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
     QCoreApplication::sendEvent(target, &press);
-    if (Form::topForm() == nullptr) return;
-    QWidget* releaseTarget = Form::topForm()->focusWidget() ? Form::topForm()->focusWidget() : Form::topForm();
+    QWidget* releaseTarget = keyTarget();
+    if (!releaseTarget) return;
     QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
     QCoreApplication::sendEvent(releaseTarget, &release);
 }
@@ -61,6 +78,15 @@ void Script::next() {
             if (!modalAllowed_) ADD_FAILURE() << "the script ended with a modal window open";
             for (Form* f : Form::loadedForms())
                 if (f->isModal()) f->unload();
+        }
+        // A box of the toolkit left open is closed the same way.
+        if (QWidget* box = toolkitModalBox()) {
+            if (!modalAllowed_) ADD_FAILURE() << "the script ended with a system message box open";
+            if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
+            else box->close();
+            // The box's loop ends first; the check runs again from the loop beneath.
+            QTimer::singleShot(0, [this] { next(); });
+            return;
         }
         if (loop_) loop_->exit(0);
         return;
