@@ -405,6 +405,11 @@ void AmbienteDisegno::KeyDown(int& keyCode, int shift) {
 
     if (S.ModifyButton == 0) {
         if (handleScanKeys(code)) return;
+    } else if (S.OperatingMode == 3 && isSelectSwitch(code)) {
+        // Mode 3: the select switch, whichever key it is, acts on the command's own highlighted
+        // button, which asks for a new direction or ends the command.
+        clickFromKeys(st_.ScanPosition);
+        return;
     } else if (S.OperatingMode >= 1 && S.OperatingMode <= 3 && f_.DirectionStepping == 1) {
         if (isSelectSwitch(code)) {
             f_.DirectionStepping = 0;
@@ -412,6 +417,7 @@ void AmbienteDisegno::KeyDown(int& keyCode, int shift) {
             if (automaticMode()) askDirectionAgain();
             return;
         }
+        // Mode 3: each press of the scan switch, whichever key it is, is one step.
         if (S.OperatingMode == 3 && isScanSwitch(code) && S.ChosenDirection >= 1 && S.ChosenDirection <= 4)
             code = arrowOf(S.ChosenDirection);
     }

@@ -46,8 +46,6 @@ public:
     void Click(int index) override { TastoDisegno_Click(index); }
     void HighlightCurrentButton() override;
     void KeyDown(int& keyCode, int shift) override;
-    // In modes 3 and 4 Enter clicks the highlighted command whichever switch it is.
-    bool enterActivatesDefault() const override { return true; }
 
     // Replays ReplayFrom..ReplayTo of ActionList onto the canvas's persistent layer.
     void TracciaAzioni();

@@ -7,6 +7,8 @@
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
 
+#include <QCoreApplication>
+
 using namespace velpo;
 
 namespace {
@@ -700,15 +702,45 @@ TEST_F(EnvironmentTest, ChiudiAfterAnObjectResizeTakesTheNewBoxForTheNextOne) {
     EXPECT_EQ(env()->fields().Selection.ObjectStepX, (2000 - S.SavedBoundsMinX + 5) / 10);
 }
 
-TEST_F(EnvironmentTest, ModeThreeEnterClicksTheHighlightedButtonWhicheverSwitchItIs) {
-    S.SelectKey = 2;  // Space selects, Enter is the scan switch
-    S.ScanKey = 1;
-    open(3);
-    EXPECT_EQ(env()->defaultButton(), env()->button(101));
-    script().enter().call([] { EXPECT_EQ(S.ElementButton, 101); }).run();
-    EXPECT_EQ(env()->scanState().ScanPosition, 101);  // Enter did not move the highlight
-    S.ElementButton = 0;
-    script().space().call([] { EXPECT_EQ(S.ElementButton, 101); }).run();  // Space selects
+TEST_F(EnvironmentTest, ModeThreeSwitchesKeepTheirRolesWhicheverKeyEachIs) {
+    struct Case {
+        int selectKey, select, scan;
+    };
+    const Case cases[] = {{1, Qt::Key_Return, Qt::Key_Space}, {2, Qt::Key_Space, Qt::Key_Return}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "select key " << c.selectKey);
+        Form::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        S.SelectKey = std::int16_t(c.selectKey);
+        S.ScanKey = std::int16_t(3 - c.selectKey);
+        chooserOpened = 0;
+        nextDirection = 1;  // left
+        open(3);
+        auto s = script();
+        // The select switch chooses; the scan switch moves the highlight and chooses nothing.
+        s.key(c.select).call([] { EXPECT_EQ(S.ElementButton, 101); });
+        for (int i = 0; i < 4; ++i) s.key(c.scan);
+        s.call([] {
+            EXPECT_EQ(env()->scanState().ScanPosition, 105);
+            EXPECT_EQ(S.ModifyButton, 0);
+        });
+        // The edit command: the scan switch steps in the chosen direction, the select switch on
+        // the command asks for a direction again, and "Chiudi" ends it.
+        s.key(c.select).call([this] {
+            EXPECT_EQ(S.ModifyButton, 105);
+            EXPECT_EQ(chooserOpened, 1);
+        });
+        s.key(c.scan).key(c.scan).call([] { EXPECT_EQ(env()->fields().NewElement.XInizio, 5472); });
+        s.call([this] { nextDirection = 5; }).key(c.select).call([this] {
+            EXPECT_EQ(chooserOpened, 2);
+            EXPECT_EQ(S.ModifyButton, 0);
+        });
+        s.key(c.scan).call([] {
+            EXPECT_EQ(env()->scanState().ScanPosition, 106);
+            EXPECT_EQ(env()->fields().NewElement.XInizio, 5472);
+        });
+        s.run();
+    }
 }
 
 // ---- What the canvas shows of the work in progress
