@@ -2,10 +2,12 @@
 
 #include "archive/ActionStore.h"
 #include "frame/ErrorReporting.h"
+#include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
 #include "frame/Utility.h"
 #include "platform/Database.h"
 #include "platform/Error.h"
+#include "platform/System.h"
 
 #include <QFileInfo>
 #include <filesystem>
@@ -36,6 +38,21 @@ fs::path toPath(const QString& s) { return fs::path(s.toStdString()); }
 bool isSinglePathComponent(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+QString unusableNameText() {
+    return QStringList{QStringLiteral("ATTENZIONE!"), QStringLiteral("Il Nome scelto non può essere il nome di un File!"),
+                       QStringLiteral("Non può contenere i caratteri «/» e «\\»"),
+                       QStringLiteral("e non può essere «.» oppure «..»."),
+                       QStringLiteral("Si prega di cambiare il Nome scelto."), QStringLiteral("Premere «OK» per proseguire!")}
+        .join(QChar(13));
+}
+
+bool refuseUnusableName(const QString& name) {
+    if (isSinglePathComponent(name)) return false;
+    parkPointer();
+    ShowMessage(unusableNameText(), 1, 1);
+    return true;
 }
 
 QString bitmapsFolderPath() { return S.DataDrive + S.BitmapsFolder; }

@@ -20,6 +20,10 @@ void CreateObjectFolder();
 
 // True when name can be used as one path component (see above).
 bool isSinglePathComponent(const QString& name);
+// A name typed for a drawing, an object or a folder must be one path component. When it is
+// not, the user is told so (a message with OK) and the result is true: the caller asks again.
+bool refuseUnusableName(const QString& name);
+QString unusableNameText();
 // DataDrive + BitmapsFolder.
 QString bitmapsFolderPath();
 // The directory of a drawing folder. A name that is not one path component raises 76.

@@ -263,28 +263,37 @@ void QuadroMostraLista::newFolder() {
     }
     S.TextLineCount = 0;
     redim(S.TextLines, 0);
-    S.TextMaxLength = 40;
-    parkPointer();
     const QPointer<QuadroMostraLista> self(this);
-    writer();
-    if (!self || isUnloaded()) return;
-    QString typed = S.TextLineCount > 0 && S.TextLines.size() > 1 ? S.TextLines[1] : QString();
-    typed.remove(CR);
-    typed.remove(QChar(10));
-    // A name made only of blanks is no name: as if the writer had been closed without one.
-    if (typed.trimmed().isEmpty()) {
-        AttivaQuadroMostraLista();
-        update();
-        resumeScanning();
-        return;
+    // The name is taken without its outer blanks, once, here: the row stores it so and the
+    // folder's directory is named after the row.
+    QString name;
+    for (;;) {
+        S.TextMaxLength = 40;
+        parkPointer();
+        writer();
+        if (!self || isUnloaded()) return;
+        QString typed = S.TextLineCount > 0 && S.TextLines.size() > 1 ? S.TextLines[1] : QString();
+        typed.remove(CR);
+        typed.remove(QChar(10));
+        name = typed.trimmed();
+        // A name made only of blanks is no name: as if the writer had been closed without one.
+        if (name.isEmpty()) {
+            AttivaQuadroMostraLista();
+            update();
+            resumeScanning();
+            return;
+        }
+        // Otherwise the writer again, with the text as the user left it.
+        if (!refuseUnusableName(name)) break;
+        if (!self || isUnloaded()) return;
     }
     bool taken = false;
     for (int i = 1; i <= S.ListRowCount && std::size_t(i) < S.ListRows.size(); ++i) {
         const auto parts = readListEntry(S.ListRows[std::size_t(i)]);
-        if (parts && parts->name.compare(typed.trimmed(), Qt::CaseInsensitive) == 0) taken = true;
+        if (parts && parts->name.compare(name, Qt::CaseInsensitive) == 0) taken = true;
     }
     if (!taken) {
-        S.NewFolderName = typed;
+        S.NewFolderName = name;
         if (S.ListKind == ListDrawingFolders) {
             CreateDrawingFolder();
             FillDrawingFolderList();

@@ -2,6 +2,7 @@
 
 #include "archive/ActionStore.h"
 #include "archive/ChoiceLists.h"
+#include "archive/FolderCreation.h"
 #include "archive/Saving.h"
 #include "dialogs/QuadroSceltaColore.h"
 #include "dialogs/QuadroSettaggiFont.h"
@@ -397,6 +398,8 @@ void QuadroSettaggi::saveObject() {
             redim(S.TextLines, 0);
             continue;
         }
+        // Names follow one rule for drawings, objects and folders: one file name.
+        if (refuseUnusableName(name)) continue;
         const i32 found = namesakeCode(name, S.ObjectFolderCode);
         if (found == 0) break;
         parkPointer();

@@ -2,6 +2,7 @@
 
 #include "archive/ActionStore.h"
 #include "archive/ChoiceLists.h"
+#include "archive/FolderCreation.h"
 #include "archive/Saving.h"
 #include "drawing/AmbienteDisegno.h"
 #include "drawing/UndoSnapshots.h"
@@ -112,6 +113,7 @@ void saveDrawing(AmbienteDisegno& w) {
         S.ErrorSection = 1272;
         name = NormalizeText(S.TextLines[1]);
         if (name.isEmpty()) continue;  // a name of blanks alone names nothing: ask again
+        if (refuseUnusableName(name)) continue;  // its bitmap could not be named after it
         if (S.DrawingState == 1 && name == S.ActiveDrawingName) {
             if (ask(lines({QStringLiteral("ATTENZIONE! Il Disegno è già esistente!"),
                            QStringLiteral("Se si prosegue,  il vecchio Disegno verrà"),

@@ -159,8 +159,14 @@ void MenuGenerale::TastoMenùVelpo_Click(int index) {
             bool numeric = false;
             const int code = number.toInt(&numeric);
             if (bracket < 0 || !numeric) throw VbError(err::TypeMismatch, QStringLiteral("Tipo non corrispondente"));
+            // The folder's name as its row stores it: it names the folder's directory of bitmaps.
+            Recordset rs = Recordset::query(*S.DrawingsDatabase, S.DrawingFoldersTable,
+                                            QStringLiteral("WHERE CodiceCartella = ?"), {code});
+            const QString stored = rs.Eof() ? S.ChosenListItem.left(bracket).trimmed()
+                                            : rs.fieldText(QStringLiteral("NomeCartella"));
+            rs.Close();
             S.ActiveFolderCode = code;
-            S.ActiveFolderName = S.ChosenListItem.left(bracket).trimmed();
+            S.ActiveFolderName = stored;
             showActiveFolderCaption();
         });
         break;

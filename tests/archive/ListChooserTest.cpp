@@ -2,6 +2,7 @@
 #include "archive/ChoiceLists.h"
 #include "archive/FolderCreation.h"
 #include "archive/QuadroMostraLista.h"
+#include "archive/Saving.h"
 #include "frame/DialogRegistry.h"
 #include "frame/MenuGenerale.h"
 #include "frame/QuadroMessaggi.h"
@@ -80,8 +81,24 @@ protected:
             S.TextLines = {QString(), text};
         };
     }
+    // The writer answers these texts in turn (a null text closes it) and keeps the first line
+    // it was opened with each time.
+    void typeInTurn(QStringList texts) {
+        presets_.clear();
+        frameDialogs().showTextWriter = [this, texts]() mutable {
+            presets_ << (S.TextLineCount > 0 ? S.TextLines[1] : QString());
+            const QString text = texts.isEmpty() ? QString() : texts.takeFirst();
+            if (text.isNull()) {
+                S.TextLineCount = 0;
+                return;
+            }
+            S.TextLineCount = 1;
+            S.TextLines = {QString(), text};
+        };
+    }
     std::function<void()> savedWriter_;
     int writerCalls_ = 0;
+    QStringList presets_;
 };
 
 TEST_F(ListChooserTest, ModeFourChoosesByArrowsAndEnter) {
@@ -244,13 +261,25 @@ TEST_F(ListChooserTest, NewFolderThroughTheTextWriter) {
                       3);
             EXPECT_TRUE(QDir(bitmaps() + "/Fiori").exists());
 
-            // A name with path characters is stored but makes no directory anywhere.
-            typeInWriter("../fuori");
+            // A name with path characters is refused and the writer asks again: nothing is
+            // stored and no directory is made anywhere.
+            typeInTurn({"../fuori", QString()});
             chooser()->Click(123);
-            EXPECT_EQ(S.ListRowCount, 4);
-            ASSERT_EQ(systemMessages_.size(), 1u);
-            EXPECT_TRUE(systemMessages_[0].text.contains("(76/2500)"));
-            EXPECT_EQ(writerCalls_, 4);
+        })
+        .call([] {
+            ASSERT_TRUE(messageBox());
+            EXPECT_EQ(S.MessageText, QStringList({"ATTENZIONE!", "Il Nome scelto non può essere il nome di un File!",
+                                                  "Non può contenere i caratteri «/» e «\\»",
+                                                  "e non può essere «.» oppure «..».",
+                                                  "Si prega di cambiare il Nome scelto.", "Premere «OK» per proseguire!"})
+                                         .join(CR));
+        })
+        .enter()
+        .call([this] {
+            EXPECT_EQ(presets_, (QStringList{QString(), "../fuori"}));
+            EXPECT_EQ(S.ListRowCount, 3);
+            EXPECT_EQ(count(S.DrawingFoldersTable), 3);
+            EXPECT_TRUE(systemMessages_.empty());
             chooser()->Click(125);
         })
         .run();
@@ -261,6 +290,41 @@ TEST_F(ListChooserTest, NewFolderThroughTheTextWriter) {
     expected.sort();
     EXPECT_EQ(after, expected);
     EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), rootBefore);
+}
+
+TEST_F(ListChooserTest, NewFolderNamesLoseTheirOuterBlanksAndMustBeOneFileName) {
+    struct Case {
+        const char* typed;
+        bool refused;
+        const char* stored;  // the row's name and its directory
+    };
+    const Case cases[] = {
+        {"  Fiori  ", false, "Fiori"}, {"Mare ", false, "Mare"}, {" casa", true, ""},  // the list holds Casa
+        {"..", true, ""},   {".", true, ""},   {"A/B", true, ""},   {"A\\B", true, ""},   {" .. ", true, ""},
+    };
+    addFolder(2, "Casa");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int folders = count(S.DrawingFoldersTable);
+        const QStringList rootBefore = QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList bitmapsBefore = QDir(bitmaps()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        typeInTurn({c.typed, QString()});
+        auto s = script();
+        s.call([] { openList(ListDrawingFolders, 2); }).call([] { chooser()->Click(123); });
+        if (c.refused) s.enter();  // the message
+        s.call([] { chooser()->Click(125); }).run();
+        EXPECT_TRUE(systemMessages_.empty());
+        EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), rootBefore);
+        if (c.refused) {
+            EXPECT_EQ(count(S.DrawingFoldersTable), folders);
+            EXPECT_EQ(QDir(bitmaps()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), bitmapsBefore);
+        } else {
+            EXPECT_EQ(count(S.DrawingFoldersTable), folders + 1);
+            EXPECT_EQ(count(S.DrawingFoldersTable, "WHERE NomeCartella = ?", {QString::fromUtf8(c.stored)}), 1);
+            EXPECT_TRUE(QDir(bitmaps() + "/" + QString::fromUtf8(c.stored)).exists());
+            EXPECT_FALSE(QDir(bitmaps() + "/" + QString::fromUtf8(c.typed)).exists());
+        }
+    }
 }
 
 TEST_F(ListChooserTest, DeletingAFolderAsksTwiceAndTakesItsDrawingsAndDirectory) {
@@ -436,6 +500,36 @@ TEST_F(CartelleTest, CartelleChoosesTheActiveFolder) {
             EXPECT_EQ(menu->activeFolderCaption()->text(), "Animali   [ 0002 ] ");
         })
         .run();
+}
+
+TEST_F(CartelleTest, AFolderStoredWithOuterBlanksKeepsItsDirectoryForBitmaps) {
+    openDatabases();
+    S.DrawingsDatabase->exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, ' Mare ')").arg(S.DrawingFoldersTable));
+    const QString dir = S.DataDrive + S.BitmapsFolder + "/ Mare ";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    storeConfig("ModalitàFunzionamento", 4);
+    resetProgramState();
+    script().call([] { Main(); }).run();
+    script()
+        .call([] { test::pressKey(Qt::Key_Right); })
+        .enter()  // Cartelle
+        .call([] {
+            ASSERT_TRUE(chooser());
+            chooser()->Click(rowButtonOf("Mare"));
+            chooser()->Click(122);
+        })
+        .run();
+    EXPECT_EQ(S.ActiveFolderCode, 2);
+    EXPECT_EQ(S.ActiveFolderName, " Mare ");
+    S.ActiveDrawingName = "Onde";
+    S.DrawingState = 2;
+    S.ActionCount = 1;
+    redim(S.ActionList, 1);
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    EXPECT_TRUE(SaveDrawing(picture));
+    EXPECT_TRUE(QFile::exists(dir + "/Onde.bmp"));
+    EXPECT_TRUE(systemMessages_.empty());
 }
 
 TEST_F(CartelleTest, DeletingTheActiveFolderLeavesNoFolderActive) {

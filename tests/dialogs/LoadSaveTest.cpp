@@ -244,3 +244,32 @@ TEST_F(LoadSaveTest, AFailedBitmapExportKeepsTheStoredRowsButShowsNoSuccess) {
     EXPECT_EQ(S.DrawingState, 1);
     EXPECT_EQ(env()->drawingNameLabel()->text(), "« Casa »");
 }
+
+TEST_F(LoadSaveTest, ANameThatCannotBeAFileNameIsRefusedAndTheWriterAsksAgain) {
+    const QString refusal = QStringList({"ATTENZIONE!", "Il Nome scelto non può essere il nome di un File!",
+                                         "Non può contenere i caratteri «/» e «\\»", "e non può essere «.» oppure «..».",
+                                         "Si prega di cambiare il Nome scelto.", "Premere «OK» per proseguire!"})
+                                .join(QChar(13));
+    drawLines(1);
+    const auto state = S.DrawingState;
+    const QStringList refused{"A/B", "..", ".", "a\\b", " / "};
+    names = refused;  // then the writer is closed
+    QStringList presets;
+    const auto writer = frameDialogs().showTextWriter;
+    frameDialogs().showTextWriter = [&] {
+        presets << (S.TextLineCount > 0 ? S.TextLines[1] : QString());
+        writer();
+    };
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(131); }).enter();  // S I
+    for (int i = 0; i < refused.size(); ++i)
+        s.call([&] { EXPECT_EQ(S.MessageText, refusal); }).enter();
+    s.run();
+    EXPECT_EQ(writerOpened, refused.size() + 1);
+    EXPECT_EQ(presets, QStringList({QString()}) + refused);  // each time the text as it was left
+    EXPECT_EQ(storedDrawings(), 0);
+    EXPECT_TRUE(systemMessages_.empty());
+    EXPECT_EQ(S.DrawingState, state);
+    EXPECT_TRUE(S.ActiveDrawingName.isEmpty());
+    EXPECT_EQ(S.ModifyButton, 0);
+}

@@ -657,6 +657,30 @@ TEST_F(SettingsPanelTest, SaveObjectRefusalsAndEndingsWithoutAName) {
     EXPECT_TRUE(storedObjects().empty());
 }
 
+TEST_F(SettingsPanelTest, SaveObjectRefusesANameThatCannotBeAFileName) {
+    open(3);
+    activeObject();
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+    g_writer.answers = {{"A/B"}, {".."}, {"."}, {"a\\b"}, {}};
+    std::vector<QString> refusals;
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton)).call(answer(101));
+        for (int i = 0; i < 4; ++i) s.call([&] {
+            QString text;
+            answer(101, &text)();
+            refusals.push_back(text);
+        });
+        s.call([] { EXPECT_TRUE(panel()); }).call(press(QuadroSettaggi::CloseButton));
+    });
+    const QString refusal = QStringLiteral("ATTENZIONE!") + CR + "Il Nome scelto non può essere il nome di un File!" + CR +
+                            "Non può contenere i caratteri «/» e «\\»" + CR + "e non può essere «.» oppure «..»." + CR +
+                            "Si prega di cambiare il Nome scelto." + CR + "Premere «OK» per proseguire!";
+    EXPECT_EQ(refusals, std::vector<QString>(4, refusal));
+    // Each time the writer opens again with the text as the user left it.
+    EXPECT_EQ(g_writer.presets, (std::vector<QStringList>{{}, {"A/B"}, {".."}, {"."}, {"a\\b"}}));
+    EXPECT_TRUE(storedObjects().empty());
+}
+
 TEST_F(SettingsPanelTest, ObjectFoldersAreManagedOnlyWhenNothingIsInProgress) {
     open(3);
     withPanel([&](auto& s) {
