@@ -700,3 +700,132 @@ TEST_F(ElementCommandsTest, SelectorScansOnAfterEachButtonInModeOne) {
     EXPECT_EQ(selector(), nullptr);
     EXPECT_EQ(S.ActiveAction, 0);
 }
+
+namespace {
+// The smallest pixel rectangle of the selector's preview holding the colour, within an area.
+QRect previewExtent(VbColour colour, QRect area) {
+    const QImage& img = selector()->preview()->persistentImage();
+    area &= img.rect();
+    QRect r;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (fromArgb32(img.pixel(x, y)) == colour) r |= QRect(x, y, 1, 1);
+    return r;
+}
+int previewColumnsWith(VbColour colour, int left, int right, int top, int bottom) {
+    const QImage& img = selector()->preview()->persistentImage();
+    int n = 0;
+    for (int x = left; x <= right; ++x) {
+        bool ink = false;
+        for (int y = top; y <= bottom; ++y) ink = ink || fromArgb32(img.pixel(x, y)) == colour;
+        n += ink;
+    }
+    return n;
+}
+// Tops of the runs of rows holding the colour, within columns left..right.
+std::vector<int> previewRunTops(VbColour colour, int left, int right) {
+    const QImage& img = selector()->preview()->persistentImage();
+    std::vector<int> tops;
+    bool inside = false;
+    for (int y = 0; y < img.height(); ++y) {
+        bool ink = false;
+        for (int x = left; x <= right; ++x) ink = ink || fromArgb32(img.pixel(x, y)) == colour;
+        if (ink && !inside) tops.push_back(y);
+        inside = ink;
+    }
+    return tops;
+}
+}  // namespace
+
+TEST_F(ElementCommandsTest, SelectorMarksTheActiveActionDottedWithALargeDiscOrADottedFrame) {
+    open(3);
+    // 1: a red line 3 pixels wide across row 67; 2: a fill; 3 and 4: two-line texts in blue,
+    // without and with a spacing of 600 units (40 pixels).
+    DrawingAction fill = shape(KindFill, 3000, 5000, 0, 0);
+    fill.FlagPienoVuoto = 2;
+    fill.ColZona = colours::Yellow;
+    fill.ColLinea = colours::Blue;
+    auto twoLines = [](int x, int spacing) {
+        DrawingAction t = coloured(twoPoint(KindText, x, 6000, x + 3000, 9000), colours::Blue);
+        t.Testo = QString("Hi") + CR + "Hi";
+        t.NomeFont = "Liberation Sans";
+        t.SizeFont = 20;
+        t.Corsivo = t.Grassetto = 2;
+        t.InterlineaTesto = i16(spacing);
+        return t;
+    };
+    setDrawing({coloured(twoPoint(KindLine, 1000, 1000, 13000, 1000), colours::Red, 3), fill, twoLines(6000, 0),
+                twoLines(10000, 600)});
+    auto p = [] { return selector()->preview(); };
+    auto s = script();
+    s.call([] { ChooseElement(); });
+    s.call([&] {
+        ASSERT_TRUE(selector());
+        const int left = p()->pixelColumn(1000), right = p()->pixelColumn(13000), row = p()->pixelRow(1000);
+        const int columns = right - left + 1;
+        const QRect fillArea(p()->pixelColumn(3000) - 20, p()->pixelRow(5000) - 20, 41, 41);
+        const QRect frame4(QPoint(p()->pixelColumn(10000), p()->pixelRow(6000)),
+                           QPoint(p()->pixelColumn(13000), p()->pixelRow(9000)));
+        // Action 4 active: a dotted black frame around it and nothing else black.
+        EXPECT_EQ(S.ActiveAction, 4);
+        EXPECT_EQ(previewExtent(colours::Black, p()->persistentImage().rect()), frame4);
+        const int frameColumns = previewColumnsWith(colours::Black, frame4.left(), frame4.right(), frame4.top(), frame4.top());
+        EXPECT_GT(frameColumns, frame4.width() / 3);
+        EXPECT_LT(frameColumns, frame4.width() * 2 / 3);
+        // Each text's second line one line height below its first, plus its own spacing.
+        const auto plain = previewRunTops(colours::Blue, p()->pixelColumn(6000), p()->pixelColumn(9000));
+        const auto spaced = previewRunTops(colours::Blue, frame4.left() + 1, frame4.right() - 1);
+        ASSERT_EQ(plain.size(), 2u);
+        ASSERT_EQ(spaced.size(), 2u);
+        EXPECT_EQ(spaced[0], plain[0]);
+        EXPECT_NEAR((spaced[1] - spaced[0]) - (plain[1] - plain[0]), 40, 1);
+        // Inactive: the line solid and 3 pixels wide, the fill a disc of radius 50.
+        EXPECT_EQ(previewColumnsWith(colours::Red, left, right, row - 3, row + 3), columns);
+        EXPECT_EQ(previewExtent(colours::Red, p()->persistentImage().rect()).height(), 3);
+        EXPECT_EQ(previewExtent(colours::Blue, fillArea).width(), 8);
+        EXPECT_EQ(previewExtent(colours::Yellow, fillArea).width(), 6);
+        EXPECT_EQ(previewPixel(3000, 4000), colours::LightGrey);  // never flooded
+        // Action 1 active: dotted and 1 pixel wide; no frame now.
+        selector()->Click(105);
+        const int lineColumns = previewColumnsWith(colours::Red, left, right, row - 3, row + 3);
+        EXPECT_GT(lineColumns, columns / 3);
+        EXPECT_LT(lineColumns, columns * 2 / 3);
+        EXPECT_EQ(previewExtent(colours::Red, p()->persistentImage().rect()).height(), 1);
+        EXPECT_TRUE(previewExtent(colours::Black, p()->persistentImage().rect()).isNull());
+        // Action 2 active: a disc of radius 150, 20 pixels across.
+        selector()->Click(104);
+        EXPECT_NEAR(previewExtent(colours::Blue, fillArea).width(), 20, 1);
+        EXPECT_NEAR(previewExtent(colours::Blue, fillArea).height(), 20, 1);
+        EXPECT_EQ(previewPixel(3000, 4000), colours::LightGrey);
+        selector()->Click(109);
+    });
+    s.run();
+}
+
+TEST_F(ElementCommandsTest, DeletingAnActionTurnsTheDrawingsFillsIntoDiscs) {
+    open(3);
+    // An empty rectangle flooded inside, and a line: deleting the line, the first action after
+    // the opening moves nothing, yet the fill becomes its marker on the canvas too.
+    DrawingAction box = coloured(twoPoint(KindRectangle, 2000, 2000, 6000, 6000), colours::Blue);
+    box.FlagPienoVuoto = 1;
+    DrawingAction fill = shape(KindFill, 4000, 4000, 0, 0);
+    fill.FlagPienoVuoto = 2;
+    fill.ColZona = colours::Yellow;
+    setDrawing({box, fill, coloured(twoPoint(KindLine, 8000, 1000, 12000, 1000), colours::Red)});
+    env()->redrawWholeDrawing();
+    ASSERT_EQ(canvasPixel(3000, 3000), colours::Yellow);
+    auto s = script();
+    s.call([] { ChooseElement(); });
+    s.call([] {
+        EXPECT_EQ(S.ActiveAction, 3);
+        selector()->Click(102);
+        ASSERT_EQ(S.ActionCount, 2);
+        EXPECT_EQ(S.ActionList[2].TipoAzione, KindFill);
+        EXPECT_EQ(S.ActionList[2].FlagPienoVuoto, 1);
+        EXPECT_EQ(canvasPixel(4000, 4000), colours::Yellow);
+        EXPECT_EQ(canvasPixel(3000, 3000), colours::LightGrey);
+        EXPECT_NE(canvasPixel(10000, 1000), colours::Red);
+        selector()->Click(109);
+    });
+    s.run();
+}
