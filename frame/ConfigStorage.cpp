@@ -23,11 +23,22 @@ Database& configDb() {
 
 void ReadGeneralConfiguration() {
     Recordset rs = Recordset::table(configDb(), Table);
-    const i16 mode = rs.fieldShort(ColMode);
-    const i16 select = rs.fieldShort(ColSelect);
-    const i16 scan = rs.fieldShort(ColScan);
-    const i16 inversion = rs.fieldShort(ColInversion);
-    const i32 latency = rs.fieldInt(ColLatency);
+    // A field that holds Null is reported (in the section of the caller) and then taken as a
+    // value outside its domain: its installation default.
+    const auto field = [&rs](const QString& column, auto read) -> i32 {
+        try {
+            return read(column);
+        } catch (const VbError& e) {
+            if (e.number() != dberr::InvalidUseOfNull) throw;
+            ReportError(e);
+            return 0;
+        }
+    };
+    const i16 mode = i16(field(ColMode, [&rs](const QString& c) { return rs.fieldShort(c); }));
+    const i16 select = i16(field(ColSelect, [&rs](const QString& c) { return rs.fieldShort(c); }));
+    const i16 scan = i16(field(ColScan, [&rs](const QString& c) { return rs.fieldShort(c); }));
+    const i16 inversion = i16(field(ColInversion, [&rs](const QString& c) { return rs.fieldShort(c); }));
+    const i32 latency = field(ColLatency, [&rs](const QString& c) { return rs.fieldInt(c); });
     rs.Close();
     // A value outside its domain would leave every switch dead: take the default for it.
     const GeneralConfiguration d = InstallationDefaults;

@@ -9,7 +9,9 @@
 #include "platform/Database.h"
 #include "platform/System.h"
 
+#include <QFile>
 #include <QMouseEvent>
+#include <cerrno>
 
 namespace velpo {
 
@@ -35,6 +37,27 @@ QString activeFolderCaption(const QString& name, int code) {
 }
 
 QString activeFolderFilePath() { return S.DataDrive + S.StateFolder + QStringLiteral("/CartellaVelpo.Crt"); }
+
+std::optional<int> readActiveFolderFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (!FileExists(path)) throw VbError(err::FileNotFound, QStringLiteral("File non trovato: ") + path);
+        raiseErrno(errno ? errno : EACCES, QStringLiteral("Impossibile leggere ") + path);
+    }
+    // Only the first number counts, however long the file is: the blanks before it are
+    // skipped and the reading stops at the blank after it.
+    QByteArray token;
+    char c = 0;
+    while (f.getChar(&c)) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+            if (token.isEmpty()) continue;
+            break;
+        }
+        token += c;
+        if (token.size() > 16) break;  // longer than any number
+    }
+    return parseActiveFolderFile(token);
+}
 
 std::optional<int> parseActiveFolderFile(const QByteArray& content) {
     const QByteArray t = content.trimmed();
@@ -96,13 +119,13 @@ void MenuGenerale::AttivaMenùGenerale() {
         const QString path = activeFolderFilePath();
         if (FileExists(path)) {
             // Anything but a number means no folder is active.
-            std::optional<int> code;
-            if (!trap.run([&] { code = parseActiveFolderFile(readWholeFile(path, 4096)); })) return;
-            if (code && *code > 0 && !trap.run([&] {
+            int code = 0;
+            if (!trap.run([&] { code = readActiveFolderFile(path).value_or(0); })) return;
+            if (code > 0 && !trap.run([&] {
                     Recordset rs = Recordset::query(*S.DrawingsDatabase, S.DrawingFoldersTable,
-                                                    QStringLiteral("WHERE CodiceCartella = ?"), {*code});
+                                                    QStringLiteral("WHERE CodiceCartella = ?"), {code});
                     if (!rs.Eof()) {
-                        S.ActiveFolderCode = *code;
+                        S.ActiveFolderCode = code;
                         S.ActiveFolderName = rs.fieldText(QStringLiteral("NomeCartella"));
                         showActiveFolderCaption();
                     }

@@ -34,5 +34,8 @@ QString activeFolderCaption(const QString& name, int code);
 QString activeFolderFilePath();
 // The first number of the file's text, blanks around it skipped; nullopt when it holds none.
 std::optional<int> parseActiveFolderFile(const QByteArray& content);
+// The first number of the file at path, read however long the file is; nullopt when the file
+// holds none. A file that cannot be opened raises its error.
+std::optional<int> readActiveFolderFile(const QString& path);
 
 }  // namespace velpo

@@ -150,6 +150,9 @@ void writeFileAtomically(const QString& path, const QByteArray& data) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         const int e = errno ? errno : EIO;
+        // A file is being made: what is missing is the directory it goes into.
+        if (e == ENOENT || !statKind(QFileInfo(path).absolutePath(), true))
+            throw VbError(err::PathNotFound, QStringLiteral("Cartella non trovata: ") + QFileInfo(path).absolutePath());
         raiseErrno(e, QStringLiteral("Impossibile scrivere ") + path);
     }
     if (f.write(data) != data.size()) {

@@ -183,6 +183,11 @@ TEST_F(MainMenuTest, EsciWritesTheFileAndTheNextStartRestoresTheFolder) {
 TEST_F(MainMenuTest, ActiveFolderFileIsReadTolerantly) {
     const std::pair<QByteArray, int> cases[] = {
         {" 1 \r\n", 1}, {"1", 1}, {"", 0}, {"garbage", 0}, {" 0 \r\n", 0}, {" 77 \r\n", 0}, {"\xff\xfe", 0}, {"-3", 0},
+        // Files of any length are read for their first number.
+        {QByteArray(" 1 \r\n") + QByteArray(5000, 'x'), 1},
+        {QByteArray(9000, ' ') + QByteArray("1 \r\n"), 1},
+        {QByteArray(9000, '7'), 0},
+        {QByteArray(9000, 'x'), 0},
     };
     for (const auto& [content, code] : cases) {
         releaseSingleInstance();
@@ -217,6 +222,16 @@ TEST_F(MainMenuTest, FailedEsciIsReportedAndTheProgramStaysOpenAndScanning) {
     EXPECT_TRUE(S.DrawingsDatabase->isOpen());
     ASSERT_TRUE(menu());
     EXPECT_EQ(menu()->scanState().ScanRunning, 1);
+}
+
+TEST_F(MainMenuTest, EsciWithoutTheStateFolderReportsTheMissingDirectory) {
+    startWith(1);
+    QDir(root() + "/Stato").removeRecursively();
+    script().advance(4000).enter().run();
+    EXPECT_FALSE(ended_);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].text, "ERRORE: Assenza di una Directory necessaria sul DISCO in USO! (76/2400)");
+    EXPECT_TRUE(S.DrawingsDatabase->isOpen());
 }
 
 TEST_F(MainMenuTest, UnavailableScreensBeepAndTheScanGoesOn) {

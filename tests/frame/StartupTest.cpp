@@ -128,6 +128,48 @@ TEST_F(StartupTest, StoredSettingsOutsideTheirDomainFallBackToTheDefaults) {
     EXPECT_EQ(S.ScanLatencyMs, 200);
 }
 
+TEST_F(StartupTest, ANullSettingIsReportedAndTakesItsDefault) {
+    struct Case {
+        const char* column;
+        std::function<int()> setting;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ModalitàFunzionamento", [] { return int(S.OperatingMode); }, 1},
+        {"TastoScelta", [] { return int(S.SelectKey); }, 1},
+        {"TastoScansione", [] { return int(S.ScanKey); }, 2},
+        {"TipoInversioneScansione", [] { return int(S.ScanInversionMode); }, 1},
+        {"TempoLatenzaScansione", [] { return int(S.ScanLatencyMs); }, 1500},
+    };
+    install();
+    const auto settings = readInstallationSettings(root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        releaseSingleInstance();
+        resetProgramState();
+        resetProgramEnding();
+        systemMessages_.clear();
+        ended_ = false;
+        storeConfig("ModalitàFunzionamento", 4);  // stored values that are not the defaults
+        storeConfig("TastoScelta", 2);
+        storeConfig("TastoScansione", 1);
+        storeConfig("TipoInversioneScansione", 2);
+        storeConfig("TempoLatenzaScansione", 800);
+        {
+            auto db = Database::open(root() + "/Sistema/" + settings.configDatabaseFile, settings.password);
+            db->exec(QString("UPDATE ConfigurazioniGenerali SET \"%1\" = NULL").arg(QString::fromUtf8(c.column)));
+        }
+        start();
+        EXPECT_FALSE(ended_);
+        ASSERT_TRUE(findForm<MenuGenerale>());
+        ASSERT_EQ(systemMessages_.size(), 1u);
+        EXPECT_TRUE(systemMessages_[0].text.startsWith("ERRORE 94/164: ")) << systemMessages_[0].text.toStdString();
+        EXPECT_TRUE(systemMessages_[0].text.endsWith("Registrare la situazione e CHIAMARE L'ASSISTENZA!"));
+        EXPECT_EQ(c.setting(), c.expected);
+        Form::unloadAll();
+    }
+}
+
 TEST_F(StartupTest, RefusedScreenWarnsAndAnnullaEndsBeforeAnyDatabaseOpens) {
     install();
     setScreen(800, 600, 15);
