@@ -7,7 +7,7 @@ packages=(
   libsqlcipher-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libx11-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

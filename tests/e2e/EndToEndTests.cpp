@@ -1,0 +1,318 @@
+// The real program on a virtual screen, worked by real key events, checked through its
+// databases, its files and the screen's pixels.
+#include "e2e/Harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <X11/keysym.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace velpo::e2e {
+namespace {
+
+constexpr unsigned long Enter = XK_Return;
+constexpr unsigned long Space = XK_space;
+constexpr unsigned long Right = XK_Right;
+
+// A short pace keeps the automatic-mode runs short; the highlight still rests long enough for a
+// key to arrive while it is on the button the test chose.
+constexpr int Pace = 500;
+
+const char* keyName(unsigned long k) { return k == Enter ? "Enter" : k == Space ? "Space" : "Right"; }
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen_ = std::make_unique<VirtualScreen>((install_.scratch() + QStringLiteral("/xvfb.log")).toStdString());
+    }
+
+    void TearDown() override {
+        if (HasFailure() && screen_) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            QString name = QStringLiteral("e2e-%1-%2.png").arg(QString::fromUtf8(info->test_suite_name()),
+                                                                QString::fromUtf8(info->name()));
+            name.replace(QLatin1Char('/'), QLatin1Char('_'));
+            const QByteArray out = qgetenv("VELPO_TEST_OUTPUT");
+            const QString dir = out.isEmpty() ? QDir::tempPath() + QStringLiteral("/velpo-test-output") : QString::fromLocal8Bit(out);
+            QDir().mkpath(dir);
+            screen_->grab().save(dir + QLatin1Char('/') + name);
+            QFile log(install_.scratch() + QStringLiteral("/velpo.log"));
+            if (log.open(QIODevice::ReadOnly)) std::fprintf(stderr, "velpo's output:\n%s\n", log.readAll().constData());
+        }
+        app_.reset();
+        screen_.reset();
+    }
+
+    void startVelpo() {
+        app_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{velpoBinary()},
+            std::map<std::string, std::string>{{"VELPO_ROOT", install_.root().toStdString()},
+                                               {"QT_QPA_PLATFORM", "xcb"},
+                                               {"DISPLAY", screen_->display()}},
+            (install_.scratch() + QStringLiteral("/velpo.log")).toStdString());
+    }
+
+    // The topmost window on show of the given kind, other than notId.
+    std::optional<TopWindow> topmost(bool fullScreen, unsigned long notId = 0) {
+        const std::vector<TopWindow> ws = screen_->windows();
+        for (auto it = ws.rbegin(); it != ws.rend(); ++it)
+            if (it->fullScreen() == fullScreen && it->id != notId) return *it;
+        return std::nullopt;
+    }
+
+    // Waits for a scanning window (other than notId) to come on show with its first highlight on
+    // button first, and learns from it where the window's client area starts.
+    std::optional<ScanView> waitScanWindow(bool fullScreen, const FrameLayout& frames, int first,
+                                           unsigned long notId = 0) {
+        std::optional<ScanView> view;
+        waitFor([&] {
+            const std::optional<TopWindow> w = topmost(fullScreen, notId);
+            if (!w) return false;
+            const std::optional<QRect> f = greenFrame(screen_->grab(), w->rect);
+            if (!f) return false;
+            const QPoint origin = f->topLeft() - frames.at(first);
+            const QPoint inWindow = origin - w->rect.topLeft();
+            // The client area lies at most a border to the right and a caption bar below the corner.
+            if (inWindow.x() < 0 || inWindow.x() > 8 || inWindow.y() < 0 || inWindow.y() > 40) return false;
+            view = ScanView{*w, origin, &frames};
+            return true;
+        });
+        return view;
+    }
+
+    // Waits until the highlight of view rests on button index.
+    ::testing::AssertionResult waitHighlight(const ScanView& view, int index) {
+        int seen = 0;
+        if (waitFor([&] { return (seen = view.highlighted(screen_->grab())) == index; })) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the highlight did not reach " << index << " (last seen on " << seen << ")";
+    }
+
+    // Presses key and waits for the highlight to move to index.
+    ::testing::AssertionResult stepTo(const ScanView& view, unsigned long key, int index) {
+        screen_->tap(key);
+        return waitHighlight(view, index);
+    }
+
+    // The system message box (titled "VELPO"), when one is on show.
+    std::optional<TopWindow> systemBox() {
+        for (const TopWindow& w : screen_->windows())
+            if (!w.fullScreen() && w.title == "VELPO") return w;
+        return std::nullopt;
+    }
+
+    Installation install_;
+    std::unique_ptr<VirtualScreen> screen_;
+    std::unique_ptr<ChildProcess> app_;
+};
+
+bool isDirectory(const QString& path) { return std::filesystem::is_directory(path.toStdString()); }
+
+QByteArray fileContent(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+::testing::AssertionResult endedWith(const std::optional<int>& status, bool success) {
+    if (!status) return ::testing::AssertionFailure() << "the program did not end";
+    if (!WIFEXITED(*status)) return ::testing::AssertionFailure() << "the program was killed by signal " << WTERMSIG(*status);
+    const int code = WEXITSTATUS(*status);
+    if ((code == 0) != success) return ::testing::AssertionFailure() << "the program ended with status " << code;
+    return ::testing::AssertionSuccess() << "status " << code;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, MainMenuScansAndEsciEndsTheProgramWritingTheActiveFolder) {
+    install_.setScanning(1, 1, 2, Pace);
+    // With no active-folder file no folder is active, so Esci must write 0 into a new file.
+    ASSERT_TRUE(QFile::remove(install_.activeFolderFile()));
+    startVelpo();
+
+    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
+    ASSERT_TRUE(waitHighlight(*menu, 102));
+    ASSERT_TRUE(waitHighlight(*menu, 105));
+    screen_->tap(Enter);
+
+    EXPECT_TRUE(endedWith(app_->waitExit(), true));
+    EXPECT_EQ(fileContent(install_.activeFolderFile()), QByteArray(" 0 \r\n"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A failed Esci (a folder stands where the active-folder file must be written) shows the error
+// box. Either switch closes it, and only it: the main menu beneath has done nothing and scans on.
+struct ErrorBoxCase {
+    int mode;
+    unsigned long closeKey;
+};
+
+class ErrorBoxClosed : public EndToEnd, public ::testing::WithParamInterface<ErrorBoxCase> {};
+
+TEST_P(ErrorBoxClosed, BySwitchLeavesTheMenuScanning) {
+    const ErrorBoxCase c = GetParam();
+    install_.setScanning(c.mode, 1, 2, Pace);
+    ASSERT_TRUE(QFile::remove(install_.activeFolderFile()));
+    ASSERT_TRUE(QDir().mkdir(install_.activeFolderFile()));
+    startVelpo();
+
+    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
+    // Esci.
+    if (c.mode == 1) {
+        ASSERT_TRUE(waitHighlight(*menu, 105));
+    } else {
+        const unsigned long next = c.mode == 3 ? Space : Right;
+        for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menu, next, i));
+    }
+    screen_->tap(Enter);
+    ASSERT_TRUE(waitFor([&] { return systemBox().has_value(); })) << "no error box after the failed Esci";
+
+    screen_->tap(c.closeKey);
+    ASSERT_TRUE(waitFor([&] { return !systemBox().has_value(); })) << keyName(c.closeKey) << " did not close the box";
+
+    if (c.mode == 1) {
+        // The scan starts again from Esci and goes round; a second Esci would have stopped it
+        // behind a second box.
+        ASSERT_TRUE(waitHighlight(*menu, 101));
+        ASSERT_TRUE(waitHighlight(*menu, 102));
+        EXPECT_FALSE(systemBox()) << "a second error box";
+    } else {
+        // The highlight is still on Esci; the switches move it on and Disegno opens the
+        // drawing environment.
+        EXPECT_EQ(menu->highlighted(screen_->grab()), 105);
+        ASSERT_TRUE(stepTo(*menu, c.mode == 3 ? Space : Right, 101));
+        screen_->tap(Enter);
+        const int first = c.mode == 4 ? 119 : 101;
+        EXPECT_TRUE(waitScanWindow(true, environmentFrames(), first, menu->window.id))
+            << "Disegno did not open the drawing environment";
+        EXPECT_FALSE(systemBox()) << "a second error box";
+    }
+    EXPECT_TRUE(app_->running());
+    EXPECT_TRUE(isDirectory(install_.activeFolderFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ErrorBoxClosed,
+                         ::testing::Values(ErrorBoxCase{1, Enter}, ErrorBoxCase{1, Space}, ErrorBoxCase{3, Enter},
+                                           ErrorBoxCase{3, Space}, ErrorBoxCase{4, Enter}, ErrorBoxCase{4, Space}),
+                         [](const ::testing::TestParamInfo<ErrorBoxCase>& i) {
+                             return "Mode" + std::to_string(i.param.mode) + keyName(i.param.closeKey);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+
+// Drawing with swapped switches in mode 3 (Space selects, Enter scans): a line is drawn and
+// committed, stored as the first undo snapshot and painted solid; closing the environment
+// discards the snapshots and Esci ends the program.
+TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
+    install_.setScanning(3, 2, 1, 1500);
+    startVelpo();
+
+    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
+    screen_->tap(Space);
+    const std::optional<ScanView> env = waitScanWindow(true, environmentFrames(), 101, menu->window.id);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
+
+    screen_->tap(Space);  // Primitiva Linea
+    ASSERT_TRUE(stepTo(*env, Enter, 102));
+    {
+        // The line command's frame stays blue while its element is in progress.
+        const QImage img = screen_->grab();
+        const QPoint frame101 = env->clientOrigin + environmentFrames().at(101) + QPoint(1, 1);
+        EXPECT_EQ(img.pixel(frame101) | 0xff000000u, qRgb(0, 0, 255)) << "no line in progress";
+    }
+    for (int i = 103; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Enter, i));
+    screen_->tap(Space);  // Fissa le modifiche sul Disegno
+
+    const std::unique_ptr<Database> db = install_.openDrawings();
+    const InstallationSettings s = install_.settings();
+    const QString snapshots = QStringLiteral("SELECT CodiceDisegno FROM ") + quotedIdentifier(s.drawingsTable) +
+                              QStringLiteral(" WHERE CodiceDisegno > 1000000 ORDER BY CodiceDisegno");
+    ASSERT_TRUE(waitFor([&] { return !db->query(snapshots).rows.empty(); })) << "no undo snapshot stored";
+    const QueryResult codes = db->query(snapshots);
+    ASSERT_EQ(codes.rows.size(), 1u);
+    EXPECT_EQ(codes.rows[0][0].toInt(), 1000001);
+    const QueryResult actions = db->query(
+        QStringLiteral("SELECT TipoAzione, XInizio, YInizio, XFine, YFine, ColLinea, SpessLinea FROM ") +
+            quotedIdentifier(s.drawingActionsTable) + QStringLiteral(" WHERE CodiceDisegno = 1000001 ORDER BY NumAzione"));
+    ASSERT_EQ(actions.rows.size(), 1u);
+    const QVariantList expected{1, 5572, 3500, 8572, 6500, 0, 2};
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actions.rows[0][i].toInt(), expected[i].toInt()) << actions.columns[i].toStdString();
+
+    // The committed line is solid black from corner to corner of the default box: every column
+    // it crosses has an ink pixel on it.
+    const QPoint canvas = env->clientOrigin + QPoint(1, 52);
+    auto solidLine = [&] {
+        const QImage img = screen_->grab();
+        for (int x = 372; x <= 571; ++x) {
+            const int y = int(233.3 + (x - 371.5));
+            bool ink = false;
+            for (int dy = -1; dy <= 1 && !ink; ++dy) ink = (img.pixel(canvas + QPoint(x, y + dy)) | 0xff000000u) == qRgb(0, 0, 0);
+            if (!ink) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitFor(solidLine)) << "the committed line is not painted solid";
+
+    // Chiudi l'Ambiente di Disegno, confirmed with OK in the question box.
+    for (int i = 118; i <= 133; ++i) ASSERT_TRUE(stepTo(*env, Enter, i));
+    screen_->tap(Space);
+    const std::optional<ScanView> box = waitScanWindow(false, messageBoxFrames(), 103);
+    ASSERT_TRUE(box) << "no question box with Annulla highlighted";
+    ASSERT_TRUE(stepTo(*box, Enter, 101));
+    screen_->tap(Space);
+    const std::optional<ScanView> menuAgain = waitScanWindow(true, mainMenuFrames(), 101, env->window.id);
+    ASSERT_TRUE(menuAgain) << "the main menu did not come back";
+    EXPECT_TRUE(db->query(snapshots).rows.empty()) << "closing the environment kept the undo snapshots";
+
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menuAgain, Enter, i));
+    screen_->tap(Space);
+    EXPECT_TRUE(endedWith(app_->waitExit(), true));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A start-up that cannot open its databases shows the failure box; closing it by either switch
+// ends the program with a failure status.
+enum class Breakage { ConfigMissing, DrawingsCorrupt };
+
+struct StartupCase {
+    Breakage breakage;
+    unsigned long closeKey;
+};
+
+class StartupFailure : public EndToEnd, public ::testing::WithParamInterface<StartupCase> {};
+
+TEST_P(StartupFailure, BoxClosedBySwitchEndsTheProgramWithAFailureStatus) {
+    const StartupCase c = GetParam();
+    if (c.breakage == Breakage::ConfigMissing) {
+        ASSERT_TRUE(QFile::remove(install_.configDatabasePath()));
+    } else {
+        QFile f(install_.drawingsDatabasePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    }
+    startVelpo();
+
+    ASSERT_TRUE(waitFor([&] { return systemBox().has_value(); })) << "no start-up failure box";
+    screen_->tap(c.closeKey);
+    EXPECT_TRUE(endedWith(app_->waitExit(), false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Breakages, StartupFailure,
+                         ::testing::Values(StartupCase{Breakage::ConfigMissing, Enter},
+                                           StartupCase{Breakage::ConfigMissing, Space},
+                                           StartupCase{Breakage::DrawingsCorrupt, Enter},
+                                           StartupCase{Breakage::DrawingsCorrupt, Space}),
+                         [](const ::testing::TestParamInfo<StartupCase>& i) {
+                             return std::string(i.param.breakage == Breakage::ConfigMissing ? "ConfigMissing"
+                                                                                            : "DrawingsCorrupt") +
+                                    keyName(i.param.closeKey);
+                         });
+
+}  // namespace
+}  // namespace velpo::e2e

@@ -1,0 +1,326 @@
+#include "e2e/Harness.h"
+
+#include "archive/Schema.h"
+#include "platform/Twips.h"
+
+#include <QDir>
+#include <QFile>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace velpo::e2e {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr milliseconds PollPause{15};
+
+// Windows may vanish between listing and reading them: such errors are expected and ignored.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+bool waitFor(const std::function<bool()>& ready, milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    for (;;) {
+        if (ready()) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(PollPause);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                           const std::string& logFile, int keepFd) {
+    std::map<std::string, std::string> all;
+    for (char** e = environ; *e; ++e) {
+        const std::string kv = *e;
+        const auto eq = kv.find('=');
+        if (eq != std::string::npos) all[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    for (const auto& [k, v] : env) all[k] = v;
+    std::vector<std::string> envStrings;
+    for (const auto& [k, v] : all) envStrings.push_back(k + "=" + v);
+    std::vector<char*> envp, args;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argvCopy = argv;
+    for (auto& s : argvCopy) args.push_back(s.data());
+    args.push_back(nullptr);
+
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        const int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) dup2(null, 0);
+        if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
+        environ = envp.data();
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    setpgid(pid_, pid_);  // also from here, so that the group exists before anyone kills it
+}
+
+ChildProcess::~ChildProcess() { stop(); }
+
+bool ChildProcess::running() {
+    if (status_) return false;
+    int st = 0;
+    const pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == pid_) {
+        status_ = st;
+        kill(-pid_, SIGKILL);  // anything the child left in its group
+        return false;
+    }
+    return r == 0;
+}
+
+std::optional<int> ChildProcess::waitExit(milliseconds deadline) {
+    waitFor([this] { return !running(); }, deadline);
+    return status_;
+}
+
+void ChildProcess::stop() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGKILL);
+    if (!status_) {
+        int st = 0;
+        while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+        }
+        status_ = st;
+    }
+    pid_ = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+VirtualScreen::VirtualScreen(const std::string& logFile) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // -displayfd: the server picks a free display and writes its number when it is ready.
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-dpi",
+                                 "96", "-nolisten", "tcp", "-noreset"},
+        std::map<std::string, std::string>{}, logFile, fds[1]);
+    close(fds[1]);
+    std::string number;
+    const auto end = Clock::now() + Deadline;
+    while (Clock::now() < end) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1) break;
+        if (c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start (see " + logFile + ")");
+    display_ = ":" + number;
+    XSetErrorHandler(ignoreXError);
+    dpy_ = XOpenDisplay(display_.c_str());
+    if (!dpy_) throw std::runtime_error("cannot open display " + display_);
+    int ev = 0, er = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(dpy_, &ev, &er, &major, &minor)) throw std::runtime_error("no XTest on " + display_);
+}
+
+VirtualScreen::~VirtualScreen() {
+    if (dpy_) XCloseDisplay(dpy_);
+    server_.reset();
+}
+
+void VirtualScreen::tap(unsigned long keysym) {
+    const KeyCode code = XKeysymToKeycode(dpy_, keysym);
+    if (code == 0) throw std::runtime_error("no key code for keysym " + std::to_string(keysym));
+    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+    XSync(dpy_, False);
+}
+
+QImage VirtualScreen::grab() {
+    const Window root = DefaultRootWindow(dpy_);
+    XWindowAttributes ra{};
+    XGetWindowAttributes(dpy_, root, &ra);
+    XImage* xi = XGetImage(dpy_, root, 0, 0, unsigned(ra.width), unsigned(ra.height), AllPlanes, ZPixmap);
+    if (!xi) return {};
+    QImage img(ra.width, ra.height, QImage::Format_RGB32);
+    for (int y = 0; y < ra.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        if (xi->bits_per_pixel == 32 && xi->red_mask == 0xff0000 && xi->blue_mask == 0xff) {
+            const auto* src = reinterpret_cast<const std::uint32_t*>(xi->data + std::size_t(y) * xi->bytes_per_line);
+            for (int x = 0; x < ra.width; ++x) line[x] = 0xff000000u | (src[x] & 0xffffffu);
+        } else {
+            for (int x = 0; x < ra.width; ++x) {
+                const unsigned long p = XGetPixel(xi, x, y);
+                line[x] = qRgb(int((p & xi->red_mask) >> 16), int((p & xi->green_mask) >> 8), int(p & xi->blue_mask));
+            }
+        }
+    }
+    XDestroyImage(xi);
+    return img;
+}
+
+namespace {
+std::string windowTitle(Display* dpy, Window w) {
+    const Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(dpy, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(dpy, w, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+}  // namespace
+
+std::vector<TopWindow> VirtualScreen::windows() {
+    std::vector<TopWindow> out;
+    Window rootRet = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &rootRet, &parent, &children, &n)) return out;
+    for (unsigned int i = 0; i < n; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable || a.c_class != InputOutput)
+            continue;
+        if (a.width < 16 || a.height < 16) continue;
+        out.push_back({children[i], QRect(a.x, a.y, a.width, a.height), windowTitle(dpy_, children[i])});
+    }
+    if (children) XFree(children);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string velpoBinary() { return VELPO_BINARY; }
+
+Installation::Installation() {
+    if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
+    root_ = dir_.path() + QStringLiteral("/root");
+    scratch_ = dir_.path();
+    ChildProcess install({velpoBinary(), "--install"},
+                         {{"VELPO_ROOT", root_.toStdString()}, {"QT_QPA_PLATFORM", "offscreen"}},
+                         (scratch_ + QStringLiteral("/install.log")).toStdString());
+    const std::optional<int> st = install.waitExit(Deadline);
+    if (!st || !WIFEXITED(*st) || WEXITSTATUS(*st) != 0) throw std::runtime_error("velpo --install failed");
+}
+
+QString Installation::configDatabasePath() const {
+    const InstallationSettings s = settings();
+    return root_ + QString::fromUtf8(SystemFolderName) + QLatin1Char('/') + s.configDatabaseFile;
+}
+
+QString Installation::drawingsDatabasePath() const {
+    const InstallationSettings s = settings();
+    return root_ + s.dataFolder + QLatin1Char('/') + s.drawingsDatabaseFile;
+}
+
+QString Installation::activeFolderFile() const {
+    return root_ + settings().stateFolder + QStringLiteral("/CartellaVelpo.Crt");
+}
+
+std::unique_ptr<Database> Installation::openDrawings() const {
+    return Database::open(drawingsDatabasePath(), settings().password);
+}
+
+void Installation::setScanning(int mode, int selectKey, int scanKey, int paceMs, int inversion) const {
+    auto db = Database::open(configDatabasePath(), settings().password);
+    const QStringList& c = configColumns();
+    QStringList sets;
+    for (const QString& name : c) sets << QLatin1Char('"') + name + QStringLiteral("\" = ?");
+    db->exec(QStringLiteral("UPDATE \"") + configTable() + QStringLiteral("\" SET ") +
+                 sets.join(QStringLiteral(", ")),
+             {mode, selectKey, scanKey, inversion, paceMs});
+    if (db->changes() != 1) throw std::runtime_error("the configuration record is missing");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+QPoint px(double leftTwips, double topTwips) { return {twipsToPx(leftTwips), twipsToPx(topTwips)}; }
+}  // namespace
+
+const FrameLayout& mainMenuFrames() {
+    static const FrameLayout f = [] {
+        FrameLayout m;
+        const double lefts[] = {405, 3495, 6585, 9690, 12780};
+        for (int i = 0; i < 5; ++i) m[101 + i] = px(lefts[i] - 45, 270 - 45);
+        return m;
+    }();
+    return f;
+}
+
+const FrameLayout& environmentFrames() {
+    static const FrameLayout f = [] {
+        FrameLayout m;
+        for (int i = 101; i <= 104; ++i) m[i] = px(90 + 795 * (i - 101) - 45, 75 - 45);
+        for (int i = 105; i <= 118; ++i) m[i] = px(3375 + 795 * (i - 105) - 45, 75 - 45);
+        m[119] = px(14505 - 45, 75 - 45);
+        for (int i = 120; i <= 133; ++i) m[i] = px(14505 - 45, 690 + 750 * (i - 120) - 45);
+        return m;
+    }();
+    return f;
+}
+
+const FrameLayout& messageBoxFrames() {
+    static const FrameLayout f{{101, px(270, 4350)}, {102, px(1650, 4350)}, {103, px(3030, 4350)}};
+    return f;
+}
+
+std::optional<QRect> greenFrame(const QImage& screen, const QRect& area) {
+    const QRgb green = qRgb(0, 255, 0);
+    const QRect a = area.intersected(screen.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = a.left(); x <= a.right(); ++x) {
+            if ((line[x] | 0xff000000u) != green) continue;
+            int right = x;
+            while (right + 1 <= a.right() && (line[right + 1] | 0xff000000u) == green) ++right;
+            return QRect(x, y, right - x + 1, 1);
+        }
+    }
+    return std::nullopt;
+}
+
+int ScanView::highlighted(const QImage& screen) const {
+    const std::optional<QRect> f = greenFrame(screen, window.rect);
+    if (!f || !frames) return 0;
+    const QPoint at = f->topLeft() - clientOrigin;
+    for (const auto& [index, corner] : *frames)
+        if (std::abs(corner.x() - at.x()) <= 2 && std::abs(corner.y() - at.y()) <= 2) return index;
+    return 0;
+}
+
+}  // namespace velpo::e2e

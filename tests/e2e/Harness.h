@@ -1,0 +1,132 @@
+#pragma once
+// The end-to-end harness: the real velpo binary on its own virtual X screen (Xvfb, 1024 x 768
+// at 96 dpi) and its own fresh installation root, driven by real X key events (XTest) and read
+// back through the screen's pixels, the installation's files and its databases.
+//
+// Waiting is polling with a deadline: the harness never sleeps for a fixed time.
+#include "frame/Installation.h"
+#include "platform/Database.h"
+
+#include <QImage>
+#include <QRect>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct _XDisplay;
+
+namespace velpo::e2e {
+
+using std::chrono::milliseconds;
+
+// Long enough for a loaded 2-core machine; a healthy run answers within a fraction of it.
+inline constexpr milliseconds Deadline{15000};
+
+// Polls ready() with short pauses until it holds or the deadline passes.
+bool waitFor(const std::function<bool()>& ready, milliseconds deadline = Deadline);
+
+// A child process in its own process group. The group is killed when the object goes, and the
+// child is killed by the kernel if the test process dies first.
+class ChildProcess {
+public:
+    // argv[0] is the program (looked up in PATH). env replaces or adds variables of the
+    // test's environment. Output goes to logFile (appended). keepFd stays open in the child.
+    ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                 const std::string& logFile, int keepFd = -1);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // The wait status once the process has ended within the deadline.
+    std::optional<int> waitExit(milliseconds deadline = Deadline);
+    // Kills the whole process group and reaps the child.
+    void stop();
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// A top-level X window that is on show, with its place on the screen.
+struct TopWindow {
+    unsigned long id = 0;
+    QRect rect;
+    std::string title;
+    bool fullScreen() const { return rect.width() >= 1000 && rect.height() >= 700; }
+};
+
+// One Xvfb server started for one test, on a display number it chose itself.
+class VirtualScreen {
+public:
+    explicit VirtualScreen(const std::string& logFile);
+    ~VirtualScreen();
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    const std::string& display() const { return display_; }
+    // Presses and releases one key (an X keysym) through XTest.
+    void tap(unsigned long keysym);
+    // The whole screen as an image.
+    QImage grab();
+    // Windows on show, bottom to top.
+    std::vector<TopWindow> windows();
+
+private:
+    std::unique_ptr<ChildProcess> server_;
+    std::string display_;
+    _XDisplay* dpy_ = nullptr;
+};
+
+// A fresh installation made by `velpo --install` in a temporary root.
+class Installation {
+public:
+    Installation();
+    const QString& root() const { return root_; }
+    const QString& scratch() const { return scratch_; }
+    InstallationSettings settings() const { return readInstallationSettings(root_); }
+    QString configDatabasePath() const;
+    QString drawingsDatabasePath() const;
+    QString activeFolderFile() const;
+    std::unique_ptr<Database> openDrawings() const;
+    // Stores the five scanning settings in the configuration record.
+    void setScanning(int mode, int selectKey, int scanKey, int paceMs, int inversion = 1) const;
+
+private:
+    QTemporaryDir dir_;
+    QString root_, scratch_;
+};
+
+// The velpo binary under test.
+std::string velpoBinary();
+
+// Where each scanning window keeps the highlight frames of its buttons: the frame's top-left
+// corner in pixels within the window's client area.
+using FrameLayout = std::map<int, QPoint>;
+const FrameLayout& mainMenuFrames();
+const FrameLayout& environmentFrames();
+const FrameLayout& messageBoxFrames();
+
+// The highlight frame (pure green) that lies highest within area, if any: its top-left corner
+// and its width.
+std::optional<QRect> greenFrame(const QImage& screen, const QRect& area);
+
+// A scanning window as the harness sees it: its X window, where its client area starts (found
+// from its first highlight, so a caption bar above the client area moves nothing) and the
+// layout of its frames.
+struct ScanView {
+    TopWindow window;
+    QPoint clientOrigin;  // on the screen
+    const FrameLayout* frames = nullptr;
+    // The highlighted button in image, or 0 when no frame of the layout is green.
+    int highlighted(const QImage& screen) const;
+};
+
+}  // namespace velpo::e2e
