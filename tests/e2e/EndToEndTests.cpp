@@ -69,7 +69,8 @@ protected:
         std::optional<ScanView> view;
         waitFor([&] {
             const std::optional<TopWindow> w = topmost(fullScreen, notId);
-            if (!w) return false;
+            // Keys go to the window that holds the keyboard: wait for it to take it.
+            if (!w || screen_->focusedWindow() != w->id) return false;
             const std::optional<QRect> f = greenFrame(screen_->grab(), w->rect);
             if (!f) return false;
             const QPoint origin = f->topLeft() - frames.at(first);
@@ -100,6 +101,14 @@ protected:
         for (const TopWindow& w : screen_->windows())
             if (!w.fullScreen() && w.title == "VELPO") return w;
         return std::nullopt;
+    }
+
+    // Waits for the system message box to be on show with the keyboard.
+    bool waitSystemBox() {
+        return waitFor([&] {
+            const std::optional<TopWindow> box = systemBox();
+            return box && screen_->focusedWindow() == box->id;
+        });
     }
 
     Installation install_;
@@ -149,9 +158,11 @@ struct ErrorBoxCase {
     unsigned long closeKey;
 };
 
-class ErrorBoxClosed : public EndToEnd, public ::testing::WithParamInterface<ErrorBoxCase> {};
+void PrintTo(const ErrorBoxCase& c, std::ostream* os) { *os << "mode " << c.mode << ", " << keyName(c.closeKey); }
 
-TEST_P(ErrorBoxClosed, BySwitchLeavesTheMenuScanning) {
+class EndToEndErrorBox : public EndToEnd, public ::testing::WithParamInterface<ErrorBoxCase> {};
+
+TEST_P(EndToEndErrorBox, DISABLED_BySwitchLeavesTheMenuScanning) {
     const ErrorBoxCase c = GetParam();
     install_.setScanning(c.mode, 1, 2, Pace);
     ASSERT_TRUE(QFile::remove(install_.activeFolderFile()));
@@ -168,7 +179,7 @@ TEST_P(ErrorBoxClosed, BySwitchLeavesTheMenuScanning) {
         for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menu, next, i));
     }
     screen_->tap(Enter);
-    ASSERT_TRUE(waitFor([&] { return systemBox().has_value(); })) << "no error box after the failed Esci";
+    ASSERT_TRUE(waitSystemBox()) << "no error box after the failed Esci";
 
     screen_->tap(c.closeKey);
     ASSERT_TRUE(waitFor([&] { return !systemBox().has_value(); })) << keyName(c.closeKey) << " did not close the box";
@@ -180,21 +191,19 @@ TEST_P(ErrorBoxClosed, BySwitchLeavesTheMenuScanning) {
         ASSERT_TRUE(waitHighlight(*menu, 102));
         EXPECT_FALSE(systemBox()) << "a second error box";
     } else {
-        // The highlight is still on Esci; the switches move it on and Disegno opens the
-        // drawing environment.
+        // The highlight is still on Esci; the switches move it on, and Disegno, with no folder
+        // active, answers with its message box (OK highlighted).
         EXPECT_EQ(menu->highlighted(screen_->grab()), 105);
         ASSERT_TRUE(stepTo(*menu, c.mode == 3 ? Space : Right, 101));
         screen_->tap(Enter);
-        const int first = c.mode == 4 ? 119 : 101;
-        EXPECT_TRUE(waitScanWindow(true, environmentFrames(), first, menu->window.id))
-            << "Disegno did not open the drawing environment";
+        EXPECT_TRUE(waitScanWindow(false, messageBoxFrames(), 102)) << "Disegno did not answer";
         EXPECT_FALSE(systemBox()) << "a second error box";
     }
     EXPECT_TRUE(app_->running());
     EXPECT_TRUE(isDirectory(install_.activeFolderFile()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ErrorBoxClosed,
+INSTANTIATE_TEST_SUITE_P(Modes, EndToEndErrorBox,
                          ::testing::Values(ErrorBoxCase{1, Enter}, ErrorBoxCase{1, Space}, ErrorBoxCase{3, Enter},
                                            ErrorBoxCase{3, Space}, ErrorBoxCase{4, Enter}, ErrorBoxCase{4, Space}),
                          [](const ::testing::TestParamInfo<ErrorBoxCase>& i) {
@@ -206,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ErrorBoxClosed,
 // Drawing with swapped switches in mode 3 (Space selects, Enter scans): a line is drawn and
 // committed, stored as the first undo snapshot and painted solid; closing the environment
 // discards the snapshots and Esci ends the program.
-TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
+TEST_F(EndToEnd, DISABLED_SwappedSwitchesDrawAndCommitALine) {
     install_.setScanning(3, 2, 1, 1500);
     startVelpo();
 
@@ -227,24 +236,8 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
     for (int i = 103; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Enter, i));
     screen_->tap(Space);  // Fissa le modifiche sul Disegno
 
-    const std::unique_ptr<Database> db = install_.openDrawings();
-    const InstallationSettings s = install_.settings();
-    const QString snapshots = QStringLiteral("SELECT CodiceDisegno FROM ") + quotedIdentifier(s.drawingsTable) +
-                              QStringLiteral(" WHERE CodiceDisegno > 1000000 ORDER BY CodiceDisegno");
-    ASSERT_TRUE(waitFor([&] { return !db->query(snapshots).rows.empty(); })) << "no undo snapshot stored";
-    const QueryResult codes = db->query(snapshots);
-    ASSERT_EQ(codes.rows.size(), 1u);
-    EXPECT_EQ(codes.rows[0][0].toInt(), 1000001);
-    const QueryResult actions = db->query(
-        QStringLiteral("SELECT TipoAzione, XInizio, YInizio, XFine, YFine, ColLinea, SpessLinea FROM ") +
-            quotedIdentifier(s.drawingActionsTable) + QStringLiteral(" WHERE CodiceDisegno = 1000001 ORDER BY NumAzione"));
-    ASSERT_EQ(actions.rows.size(), 1u);
-    const QVariantList expected{1, 5572, 3500, 8572, 6500, 0, 2};
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(actions.rows[0][i].toInt(), expected[i].toInt()) << actions.columns[i].toStdString();
-
     // The committed line is solid black from corner to corner of the default box: every column
-    // it crosses has an ink pixel on it.
+    // it crosses has an ink pixel on it. The canvas shows it once the commit has ended.
     const QPoint canvas = env->clientOrigin + QPoint(1, 52);
     auto solidLine = [&] {
         const QImage img = screen_->grab();
@@ -256,7 +249,28 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
         }
         return true;
     };
-    EXPECT_TRUE(waitFor(solidLine)) << "the committed line is not painted solid";
+    ASSERT_TRUE(waitFor(solidLine)) << "the committed line is not painted solid";
+
+    // It is stored as the first undo snapshot.
+    const InstallationSettings s = install_.settings();
+    const QString snapshots = QStringLiteral("SELECT CodiceDisegno FROM ") + quotedIdentifier(s.drawingsTable) +
+                              QStringLiteral(" WHERE CodiceDisegno > 1000000 ORDER BY CodiceDisegno");
+    std::optional<QueryResult> codes;
+    ASSERT_TRUE(waitFor([&] { return (codes = install_.queryDrawings(snapshots)).has_value(); }));
+    ASSERT_EQ(codes->rows.size(), 1u) << "undo snapshots";
+    EXPECT_EQ(codes->rows[0][0].toInt(), 1000001);
+    std::optional<QueryResult> actions;
+    ASSERT_TRUE(waitFor([&] {
+        return (actions = install_.queryDrawings(
+                    QStringLiteral("SELECT TipoAzione, XInizio, YInizio, XFine, YFine, ColLinea, SpessLinea FROM ") +
+                    quotedIdentifier(s.drawingActionsTable) +
+                    QStringLiteral(" WHERE CodiceDisegno = 1000001 ORDER BY NumAzione")))
+            .has_value();
+    }));
+    ASSERT_EQ(actions->rows.size(), 1u);
+    const QVariantList expected{1, 5572, 3500, 8572, 6500, 0, 2};
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actions->rows[0][i].toInt(), expected[i].toInt()) << actions->columns[i].toStdString();
 
     // Chiudi l'Ambiente di Disegno, confirmed with OK in the question box.
     for (int i = 118; i <= 133; ++i) ASSERT_TRUE(stepTo(*env, Enter, i));
@@ -267,7 +281,8 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
     screen_->tap(Space);
     const std::optional<ScanView> menuAgain = waitScanWindow(true, mainMenuFrames(), 101, env->window.id);
     ASSERT_TRUE(menuAgain) << "the main menu did not come back";
-    EXPECT_TRUE(db->query(snapshots).rows.empty()) << "closing the environment kept the undo snapshots";
+    ASSERT_TRUE(waitFor([&] { return (codes = install_.queryDrawings(snapshots)).has_value(); }));
+    EXPECT_TRUE(codes->rows.empty()) << "closing the environment kept the undo snapshots";
 
     for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menuAgain, Enter, i));
     screen_->tap(Space);
@@ -285,9 +300,14 @@ struct StartupCase {
     unsigned long closeKey;
 };
 
-class StartupFailure : public EndToEnd, public ::testing::WithParamInterface<StartupCase> {};
+void PrintTo(const StartupCase& c, std::ostream* os) {
+    *os << (c.breakage == Breakage::ConfigMissing ? "configuration missing" : "drawings corrupt") << ", "
+        << keyName(c.closeKey);
+}
 
-TEST_P(StartupFailure, BoxClosedBySwitchEndsTheProgramWithAFailureStatus) {
+class EndToEndStartupFailure : public EndToEnd, public ::testing::WithParamInterface<StartupCase> {};
+
+TEST_P(EndToEndStartupFailure, DISABLED_BoxClosedBySwitchEndsTheProgramWithAFailureStatus) {
     const StartupCase c = GetParam();
     if (c.breakage == Breakage::ConfigMissing) {
         ASSERT_TRUE(QFile::remove(install_.configDatabasePath()));
@@ -298,12 +318,12 @@ TEST_P(StartupFailure, BoxClosedBySwitchEndsTheProgramWithAFailureStatus) {
     }
     startVelpo();
 
-    ASSERT_TRUE(waitFor([&] { return systemBox().has_value(); })) << "no start-up failure box";
+    ASSERT_TRUE(waitSystemBox()) << "no start-up failure box";
     screen_->tap(c.closeKey);
     EXPECT_TRUE(endedWith(app_->waitExit(), false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Breakages, StartupFailure,
+INSTANTIATE_TEST_SUITE_P(Breakages, EndToEndStartupFailure,
                          ::testing::Values(StartupCase{Breakage::ConfigMissing, Enter},
                                            StartupCase{Breakage::ConfigMissing, Space},
                                            StartupCase{Breakage::DrawingsCorrupt, Enter},

@@ -1,6 +1,7 @@
 #include "e2e/Harness.h"
 
 #include "archive/Schema.h"
+#include "platform/Error.h"
 #include "platform/Twips.h"
 
 #include <QDir>
@@ -222,6 +223,24 @@ std::vector<TopWindow> VirtualScreen::windows() {
     return out;
 }
 
+unsigned long VirtualScreen::focusedWindow() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    const Window root = DefaultRootWindow(dpy_);
+    if (focus == None || focus == PointerRoot || focus == root) return 0;
+    // Climb to the child of the root window.
+    for (;;) {
+        Window rootRet = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy_, focus, &rootRet, &parent, &children, &n)) return 0;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return focus;
+        focus = parent;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 std::string velpoBinary() { return VELPO_BINARY; }
@@ -251,8 +270,12 @@ QString Installation::activeFolderFile() const {
     return root_ + settings().stateFolder + QStringLiteral("/CartellaVelpo.Crt");
 }
 
-std::unique_ptr<Database> Installation::openDrawings() const {
-    return Database::open(drawingsDatabasePath(), settings().password);
+std::optional<QueryResult> Installation::queryDrawings(const QString& sql) const {
+    try {
+        return Database::open(drawingsDatabasePath(), settings().password)->query(sql);
+    } catch (const VbError&) {
+        return std::nullopt;
+    }
 }
 
 void Installation::setScanning(int mode, int selectKey, int scanKey, int paceMs, int inversion) const {

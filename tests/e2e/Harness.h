@@ -78,6 +78,8 @@ public:
     QImage grab();
     // Windows on show, bottom to top.
     std::vector<TopWindow> windows();
+    // The top-level window that holds the keyboard focus, 0 for none.
+    unsigned long focusedWindow();
 
 private:
     std::unique_ptr<ChildProcess> server_;
@@ -95,7 +97,9 @@ public:
     QString configDatabasePath() const;
     QString drawingsDatabasePath() const;
     QString activeFolderFile() const;
-    std::unique_ptr<Database> openDrawings() const;
+    // Rows of one statement on the drawings database, read through a connection of its own that
+    // is closed at once; empty while the program holds the database locked.
+    std::optional<QueryResult> queryDrawings(const QString& sql) const;
     // Stores the five scanning settings in the configuration record.
     void setScanning(int mode, int selectKey, int scanKey, int paceMs, int inversion = 1) const;
 
