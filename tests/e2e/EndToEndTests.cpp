@@ -162,7 +162,7 @@ void PrintTo(const ErrorBoxCase& c, std::ostream* os) { *os << "mode " << c.mode
 
 class EndToEndErrorBox : public EndToEnd, public ::testing::WithParamInterface<ErrorBoxCase> {};
 
-TEST_P(EndToEndErrorBox, DISABLED_BySwitchLeavesTheMenuScanning) {
+TEST_P(EndToEndErrorBox, BySwitchLeavesTheMenuScanning) {
     const ErrorBoxCase c = GetParam();
     install_.setScanning(c.mode, 1, 2, Pace);
     ASSERT_TRUE(QFile::remove(install_.activeFolderFile()));
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, EndToEndErrorBox,
 // Drawing with swapped switches in mode 3 (Space selects, Enter scans): a line is drawn and
 // committed, stored as the first undo snapshot and painted solid; closing the environment
 // discards the snapshots and Esci ends the program.
-TEST_F(EndToEnd, DISABLED_SwappedSwitchesDrawAndCommitALine) {
+TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
     install_.setScanning(3, 2, 1, 1500);
     startVelpo();
 
