@@ -8,12 +8,14 @@
 #include "frame/VisualizzaInformazioni.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    velpo::returnLargeBlocksToTheSystem();
     bool installing = false;
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]).startsWith("--install")) installing = true;

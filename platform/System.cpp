@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 
 namespace velpo {
@@ -174,6 +177,14 @@ QByteArray readWholeFile(const QString& path, qint64 maxBytes) {
     }
     if (f.size() > maxBytes) throw VbError(err::DeviceIO, QStringLiteral("File troppo grande: ") + path);
     return f.readAll();
+}
+
+void returnLargeBlocksToTheSystem() {
+#ifdef __GLIBC__
+    // A fixed threshold: the allocator would otherwise raise it to the largest block freed so
+    // far and serve later pictures from its heap, which it keeps.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 }  // namespace velpo

@@ -71,4 +71,10 @@ QStringList listSubfolders(const QString& folder);
 void writeFileAtomically(const QString& path, const QByteArray& data);
 QByteArray readWholeFile(const QString& path, qint64 maxBytes = 64 * 1024 * 1024);
 
+// ---- Memory
+// Large blocks (pictures, window buffers) are taken straight from the system and go back to it
+// when freed, so that over long use the resident size follows the windows that are open, not
+// the highest use so far. Called once, first thing in main.
+void returnLargeBlocksToTheSystem();
+
 }  // namespace velpo

@@ -1,0 +1,126 @@
+#pragma once
+// The whole program in a benchmark: a fresh installation in a temporary root, started as the
+// program starts (the real start-up, databases and windows), with a 1024 x 768 screen at
+// 96 dpi and the system message box and the end of the program recorded instead of acted on.
+#include "archive/Installer.h"
+#include "dialogs/Registration.h"
+#include "frame/ConfigurazioniGenerali.h"
+#include "frame/Resources.h"
+#include "frame/VisualizzaInformazioni.h"
+#include "frame/Installation.h"
+#include "frame/Startup.h"
+#include "frame/State.h"
+#include "platform/Application.h"
+#include "platform/Form.h"
+#include "platform/System.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryFile>
+#include <benchmark/benchmark.h>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace velpo::bench {
+
+class Program {
+public:
+    Program() {
+        qputenv("VELPO_ROOT", root_.path().toUtf8());
+        installVelpo(root_.path());
+        setScreenMetricsOverride(&screen_);
+        setSystemMessageHook([this](const SystemMessage&) { ++systemMessages; });
+        setProgramEndHandler([this] {
+            ended = true;
+            Form::unloadAll();
+        });
+    }
+    ~Program() {
+        Form::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        releaseSingleInstance();
+        resetProgramState();
+        setProgramEndHandler({});
+        setSystemMessageHook({});
+        setScreenMetricsOverride(nullptr);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Runs start-up into the scanning main menu (again, after the program has ended).
+    void start() {
+        Form::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        releaseSingleInstance();
+        resetProgramEnding();
+        ended = false;
+        runEntryPoint([] { Main(); });
+    }
+    QString root() const { return root_.path(); }
+
+    bool ended = false;
+    int systemMessages = 0;
+
+private:
+    QTemporaryDir root_;
+    ScreenMetrics screen_{1024 * 15, 768 * 15, 15, 15};
+};
+
+// One key press and release sent to the window on top, as a user's key arrives.
+inline void press(int qtKey) {
+    Form* top = Form::topForm();
+    if (!top) return;
+    QWidget* target = top->focusWidget() ? top->focusWidget() : top;
+    const QString text = qtKey == Qt::Key_Return ? QStringLiteral("\r") : qtKey == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QKeyEvent down(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &down);
+    top = Form::topForm();
+    if (!top) return;
+    target = top->focusWidget() ? top->focusWidget() : top;
+    QKeyEvent up(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &up);
+}
+
+// Resident size of this process in megabytes.
+inline double residentMegabytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The entry point of a benchmark program that runs the program's windows: offscreen (unless a
+// platform is set) on one 1024 x 768 screen at 96 dpi, the windows registered as the program
+// registers them.
+inline int programBenchmarkMain(int argc, char** argv) {
+    returnLargeBlocksToTheSystem();
+    QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/velpo-screens-XXXXXX.json"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (screens.open()) {
+            screens.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":1024,"height":768,"dpi":96,"dpr":1}]})");
+            screens.flush();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setQuitLockEnabled(false);
+    initResources();
+    registerWindows();
+    registerSettingsScreen();
+    registerInformationScreen();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace velpo::bench
