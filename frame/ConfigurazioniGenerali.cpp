@@ -304,8 +304,9 @@ void ConfigurazioniGenerali::OpzioneInversioneScan_Click(int index) {
 }
 
 void ConfigurazioniGenerali::TastoRegistraConfigurazioniGenerali_Click() {
-    // The pace is checked and taken only while its frame shows (modes 1 and 2); in modes 3 and 4
-    // nothing paces the highlight and the stored pace is kept.
+    // The pace is checked only while its frame shows (modes 1 and 2). In modes 3 and 4 nothing
+    // paces the highlight: a valid pace in the hidden box is stored, anything else keeps the
+    // stored pace without a word.
     bool refused = false;
     if (!latencyFrame_->isHidden()) {
         const QString text = latency_->text();
@@ -327,6 +328,9 @@ void ConfigurazioniGenerali::TastoRegistraConfigurazioniGenerali_Click() {
         } else {
             PendingLatencyMs = value;
         }
+    } else if (const int value = latencyValue(latency_->text()); value >= 500 && value <= 5000) {
+        // A valid pace typed before the frame was hidden is kept, not dropped.
+        PendingLatencyMs = value;
     }
     if (!refused) {
         S.OperatingMode = PendingOperatingMode;

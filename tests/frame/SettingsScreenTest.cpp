@@ -116,25 +116,36 @@ TEST_F(SettingsScreenTest, LatencyIsCheckedBeforeAnythingIsStored) {
     }
 }
 
-TEST_F(SettingsScreenTest, WithoutPaceTheStoredPaceIsKeptWhateverTheBoxHolds) {
+TEST_F(SettingsScreenTest, WithThePaceHiddenAValidTypedPaceIsStoredAndAnyOtherKeepsTheStoredOne) {
+    struct Case {
+        const char* text;
+        int stored;
+    };
+    const Case cases[] = {{"12", 1500}, {"", 1500},    {"    ", 1500}, {"9999", 1500},
+                          {"800", 800}, {"6 00", 600},  {"5000", 5000}, {"499", 1500}};
     for (int mode : {103, 104}) {
-        messages.clear();
-        auto s = script();
-        openFromMenu(s);
-        s.call([&] {
-             screen()->latencyBox()->setText("12");
-             screen()->OpzioneModalitàFunzionamento_Click(mode);
-             screen()->TastoRegistraConfigurazioniGenerali_Click();
-         })
-            .call(answer(102))
-            .call([] { screen()->unload(); })
-            .run();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0], Confirmation);
-        EXPECT_EQ(S.OperatingMode, mode - 100);
-        EXPECT_EQ(S.ScanLatencyMs, 1500);
-        EXPECT_EQ(storedConfig("TempoLatenzaScansione"), 1500);
-        S.OperatingMode = 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << mode << " \"" << c.text << "\"");
+            messages.clear();
+            S.OperatingMode = 1;
+            S.ScanLatencyMs = 1500;
+            storeConfig("TempoLatenzaScansione", 1500);
+            auto s = script();
+            openFromMenu(s);
+            s.call([&] {
+                 screen()->latencyBox()->setText(QString::fromUtf8(c.text));
+                 screen()->OpzioneModalitàFunzionamento_Click(mode);
+                 screen()->TastoRegistraConfigurazioniGenerali_Click();
+             })
+                .call(answer(102))
+                .call([] { screen()->unload(); })
+                .run();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], Confirmation);
+            EXPECT_EQ(S.OperatingMode, mode - 100);
+            EXPECT_EQ(S.ScanLatencyMs, c.stored);
+            EXPECT_EQ(storedConfig("TempoLatenzaScansione"), c.stored);
+        }
     }
 }
 
