@@ -942,9 +942,11 @@ void AmbienteDisegno::askDirectionAgain() {
 }
 
 void AmbienteDisegno::endObjectEdit() {
-    // Every end of an object edit takes the object's box as it now is for the next resize.
+    // Every end of an object edit takes the object's box as it now is as the anchor of the next
+    // resize. The object steps stay those of the selection: the smallest size a resize keeps is
+    // a tenth of the object as it was selected, however many edits follow.
     if (S.ObjectMode == 1 && (S.ModifyButton == 111 || S.ModifyButton == 112 || S.ModifyButton == 113))
-        SaveActiveObjectBounds(&f_.Selection);
+        SaveActiveObjectBounds();
 }
 
 void AmbienteDisegno::endDirectionCommand() {

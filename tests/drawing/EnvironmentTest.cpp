@@ -699,7 +699,38 @@ TEST_F(EnvironmentTest, ChiudiAfterAnObjectResizeTakesTheNewBoxForTheNextOne) {
     EXPECT_EQ(S.ModifyButton, 0);
     EXPECT_GT(S.ActiveObjectActions[1].XInizio, 1000);
     EXPECT_EQ(S.SavedBoundsMinX, S.ActiveObjectActions[1].XInizio);
-    EXPECT_EQ(env()->fields().Selection.ObjectStepX, (2000 - S.SavedBoundsMinX + 5) / 10);
+    // The smallest size a resize keeps is a tenth of the object as it was selected.
+    EXPECT_EQ(env()->fields().Selection.ObjectStepX, 100);
+}
+
+TEST_F(EnvironmentTest, RoundsOfShrinkingNeverTakeTheObjectBelowATenthOfItsSelectedSize) {
+    open(1);
+    DrawingAction line;
+    line.TipoAzione = KindLine;
+    line.XInizio = 1000, line.YInizio = 1000, line.XFine = 2000, line.YFine = 2000;
+    redim(S.ActionList, 1);
+    S.ActionList[1] = line;
+    S.ActionCount = 1;
+    ASSERT_TRUE(SelectByRectangle(env()->fields().Selection, 0, 0, 3000, 3000));
+    ASSERT_EQ(env()->fields().Selection.ObjectStepX, 100);
+    // Each round grows the object by one step, then shrinks it until the steps are refused;
+    // every end of the edit takes the box again.
+    const auto edit = [this](int direction, std::uint32_t ms) {
+        nextDirection = direction;
+        env()->TastoDisegno_Click(111);
+        auto s = script();
+        s.advance(ms).call([this] { nextDirection = 5; }).enter().run();
+        ASSERT_EQ(S.ModifyButton, 0);
+    };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        edit(1, 1000);  // left: one step larger
+        const int beeps = beepCount();
+        edit(2, 120000);  // right: smaller, until refused
+        EXPECT_GT(beepCount(), beeps);
+        EXPECT_EQ(env()->fields().Selection.ObjectStepX, 100);
+        EXPECT_GT(S.ActiveObjectActions[1].XFine - S.ActiveObjectActions[1].XInizio, 100);
+    }
 }
 
 TEST_F(EnvironmentTest, ModeThreeSwitchesKeepTheirRolesWhicheverKeyEachIs) {
