@@ -96,7 +96,12 @@ void ScanningWindow::clickFromKeys(int index) {
 bool ScanningWindow::handleQuickKey(int keyCode) {
     const int mode = S.OperatingMode;
     switch (keyCode) {
-    case key::F6: S.OperatingMode = 1; break;
+    case key::F6:
+        S.OperatingMode = 1;
+        // Mode 1 has no scan switch to move a paused or reversed scan on: it scans forward.
+        st_.ScanPhase = 1;
+        st_.ScanStep = 1;
+        break;
     case key::F7: S.OperatingMode = 2; break;
     case key::F11: S.OperatingMode = 3; break;
     case key::F12: S.OperatingMode = 4; break;

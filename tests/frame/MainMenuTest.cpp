@@ -156,6 +156,29 @@ TEST_F(MainMenuTest, ModeTwoScanSwitchReversesAndPauses) {
         .run();
 }
 
+TEST_F(MainMenuTest, ModeOneEnteredFromAPausedOrReversedScanScansForward) {
+    struct Case {
+        const char* name;
+        int inversion, presses;  // scan-switch presses in mode 2 before F6
+    };
+    const Case cases[] = {{"paused", 2, 1}, {"reversed", 1, 1}, {"paused after reversing", 2, 3}};
+    startWith(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S.OperatingMode = 2;
+        S.ScanInversionMode = std::int16_t(c.inversion);
+        int from = 0;
+        auto s = script();
+        s.key(Qt::Key_F7);
+        for (int i = 0; i < c.presses; ++i) s.space();
+        s.call([&] { from = highlighted(); }).key(Qt::Key_F6).advance(1000).call([&] {
+            EXPECT_EQ(S.OperatingMode, 1);
+            EXPECT_EQ(highlighted(), from == 105 ? 101 : from + 1);
+        });
+        s.advance(1000).call([&] { EXPECT_EQ(highlighted(), from >= 104 ? from - 3 : from + 2); }).run();
+    }
+}
+
 TEST_F(MainMenuTest, EsciWritesTheFileAndTheNextStartRestoresTheFolder) {
     startWith(1);
     S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (12, 'Animali')");
