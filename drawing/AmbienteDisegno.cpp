@@ -727,7 +727,15 @@ void AmbienteDisegno::closeEnvironment() {
                                        .join(CR),
                                    2, 3);
     if (answer == 3) return restartScan();
-    DiscardUndoSnapshots();
+    try {
+        DiscardUndoSnapshots();
+    } catch (const ProgramEnding&) {
+        throw;
+    } catch (...) {
+        // The snapshots that stay behind are discarded with the next new drawing or load; the
+        // user is never kept in the environment by them.
+        ReportError(currentError(std::current_exception()));
+    }
     S.SaveDrawingCode = 0;
     S.DrawingCodeToLoad = 0;
     S.ActiveDrawingCode = 0;

@@ -369,6 +369,21 @@ QRgb canvasPixel(double x, double y) {
 }
 }  // namespace
 
+TEST_F(EnvironmentTest, CloseReportsSnapshotsThatCannotBeDiscardedAndClosesAllTheSame) {
+    S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (1000001, '1000001', 1)");
+    open(3);
+    S.DrawingsDatabase->exec("PRAGMA query_only = ON");  // every write fails as on a read-only disk
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(133); }).space().enter();  // Annulla, then OK
+    s.run();
+    S.DrawingsDatabase->exec("PRAGMA query_only = OFF");
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].text, "ERRORE: Il Disco in uso e` PROTETTO da SCRITTURA! (70/1278)");
+    EXPECT_EQ(env(), nullptr);
+    EXPECT_TRUE(velpo::test::findForm<MenuGenerale>());
+    EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM Disegni WHERE CodiceDisegno > 1000000").toInt(), 1);
+}
+
 TEST_F(EnvironmentTest, CommittingANewLineAppendsDrawsItAndStoresASnapshot) {
     open(3);
     S.LineColour = 0x0000FF;
