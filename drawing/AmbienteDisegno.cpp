@@ -570,8 +570,8 @@ void AmbienteDisegno::TastoDisegno_Click(int index) {
         ok = trap.run([&] {
             endObjectEdit();
             if (S.OperatingMode == 3 && f_.DirectionStepping == 1) {
+                // The chooser opens again where the pointer is: no parking here.
                 if (!toolDialogs().chooseDirection) throw VbError(err::FileNotFound, QStringLiteral("Scelta della direzione non disponibile"));
-                parkPointer();
                 if (toolDialogs().chooseDirection() != 5) return;
             }
             endEditInProgress();

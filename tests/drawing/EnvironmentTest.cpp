@@ -8,6 +8,7 @@
 #include "support/AppFixture.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 
 using namespace velpo;
 
@@ -645,6 +646,27 @@ TEST_F(EnvironmentTest, ModeThreeStepsOncePerScanSwitchAndEnterOnTheCommandAsksA
         EXPECT_EQ(env()->frame(105)->colour(), colours::Green);
     });
     s.run();
+}
+
+TEST_F(EnvironmentTest, ModeThreeChooserOpensAgainWhereThePointerIs) {
+    open(3);
+    std::vector<QPoint> pointerAtOpening;
+    toolDialogs().chooseDirection = [&] {
+        pointerAtOpening.push_back(QCursor::pos());
+        S.ChosenDirection = 1;
+        return 1;
+    };
+    env()->TastoDisegno_Click(101);
+    env()->scanState().ScanPosition = 105;
+    env()->HighlightCurrentButton();
+    auto s = script();
+    s.enter()  // the edit starts: its chooser opens with the pointer parked
+        .call([] { QCursor::setPos(300, 200); })
+        .enter()  // the command again: the chooser opens where the pointer is
+        .run();
+    ASSERT_EQ(pointerAtOpening.size(), 2u);
+    EXPECT_NE(pointerAtOpening[0], QPoint(300, 200));
+    EXPECT_EQ(pointerAtOpening[1], QPoint(300, 200));
 }
 
 TEST_F(EnvironmentTest, ModeFourArrowsStepDirectlyAndEnterEndsTheEdit) {
