@@ -370,6 +370,13 @@ void ConfigurazioniGenerali::Click(int index) {
 void ConfigurazioniGenerali::KeyDown(int& keyCode, int shift) {
     (void)shift;
     int modeOption = 0, keyOption = 0, inversionOption = 0;
+    // Whoever lands here by switch can leave: Enter, and the select switch of the scanning
+    // modes, act on Chiudi.
+    if (keyCode == key::Enter || (S.OperatingMode != 4 && isSelectSwitch(keyCode))) {
+        keyCode = 0;
+        TastoChiudiConfigurazioniGenerali_Click();
+        return;
+    }
     switch (keyCode) {
     case key::Tab: keyCode = 0; return;
     case key::F6: modeOption = 101; break;

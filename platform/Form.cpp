@@ -29,7 +29,8 @@ int classicKeyCode(int k) {
     case Qt::Key_Enter: return key::Enter;
     case Qt::Key_Space: return key::Space;
     case Qt::Key_Backspace: return key::Backspace;
-    case Qt::Key_Tab: return key::Tab;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return key::Tab;  // Shift+Tab is Tab with the Shift bit
     case Qt::Key_Escape: return key::Escape;
     case Qt::Key_Left: return key::Left;
     case Qt::Key_Up: return key::Up;

@@ -328,6 +328,7 @@ TEST_F(SettingsScreenTest, QuickKeysActThroughTheScreen) {
         // F8 in mode 1: on to the focused box, which ignores it; nothing is stored.
         .key(Qt::Key_F8)
         .key(Qt::Key_Tab)  // dropped: the focus stays
+        .key(Qt::Key_Backtab, Qt::ShiftModifier)  // Shift+Tab too
         .call([&] {
             EXPECT_EQ(beepCount(), beeps);  // no message box opened
             EXPECT_EQ(storedConfig("ModalitàFunzionamento"), 2);
@@ -387,7 +388,6 @@ TEST_F(SettingsScreenTest, LatencyBoxTakesOnlyDigitsAndBlanksFromAnySource) {
         .key(Qt::Key_6)
         .key(Qt::Key_A)  // beeps, does not appear
         .space()
-        .enter()  // dropped silently
         .key(Qt::Key_Tab)
         .key(Qt::Key_0)
         .key(Qt::Key_0)
@@ -417,4 +417,36 @@ TEST_F(SettingsScreenTest, LatencyBoxTakesOnlyDigitsAndBlanksFromAnySource) {
             screen()->unload();
         })
         .run();
+}
+
+TEST_F(SettingsScreenTest, EnterAndTheSelectSwitchLeaveByChiudiInEveryMode) {
+    struct Case {
+        int mode, selectKey, key;
+        bool changed;  // a change on the screen: Chiudi asks first, and OK leaves
+    };
+    const Case cases[] = {
+        {1, 1, Qt::Key_Return, false}, {1, 2, Qt::Key_Space, false}, {1, 2, Qt::Key_Return, false},
+        {2, 1, Qt::Key_Return, true},  {2, 2, Qt::Key_Space, false}, {3, 1, Qt::Key_Return, false},
+        {3, 2, Qt::Key_Space, true},   {4, 1, Qt::Key_Return, false}, {4, 2, Qt::Key_Return, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " select " << c.selectKey << " key " << c.key);
+        Form::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        S.OperatingMode = std::int16_t(c.mode);
+        S.SelectKey = std::int16_t(c.selectKey);
+        S.ScanKey = std::int16_t(3 - c.selectKey);
+        messages.clear();
+        auto s = script();
+        openFromMenu(s);
+        if (c.changed) s.call([] { screen()->OpzioneInversioneScan_Click(102); });
+        s.key(c.key);
+        if (c.changed) s.call(answer(101));
+        s.call([] {
+            EXPECT_EQ(screen(), nullptr);
+            EXPECT_TRUE(findForm<MenuGenerale>());
+        });
+        s.run();
+        EXPECT_EQ(messages, c.changed ? std::vector<QString>{UnsavedQuestion} : std::vector<QString>{});
+    }
 }
