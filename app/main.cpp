@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    bool ended = false;
     velpo::runEntryPoint([] { velpo::Main(); });
-    if (velpo::programEnding()) ended = true;
-    return ended ? 0 : app.exec();
+    // A start-up that ended (a failure exit, a second instance, Abbandona) never enters the loop.
+    if (velpo::programEnding()) return velpo::programExitStatus();
+    return app.exec();
 }

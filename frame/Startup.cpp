@@ -51,7 +51,7 @@ void mainStep(int section, F&& f) {
                        S.MessageTable[entry] + CR + CR + QStringLiteral("Codice Errore: «") +
                            QString::number(S.StartupFailureCode) + QStringLiteral("»  -  Sezione Errore: «") +
                            QString::number(S.ErrorSection) + QStringLiteral("»")});
-    endProgram();
+    endProgram(code);
 }
 
 // Deriving a database's key takes most of start-up, so the three databases start opening on

@@ -11,6 +11,7 @@ namespace velpo {
 namespace {
 bool g_ending = false;
 bool g_finished = false;
+int g_exitStatus = 0;
 std::function<void()> g_endHandler;
 
 void finish() {
@@ -21,14 +22,17 @@ void finish() {
         return;
     }
     Form::unloadAll();
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(g_exitStatus);
 }
 }  // namespace
 
-void endProgram() {
+void endProgram(int exitStatus) {
+    if (!g_ending) g_exitStatus = exitStatus;
     g_ending = true;
     throw ProgramEnding{};
 }
+
+int programExitStatus() { return g_exitStatus; }
 
 bool programEnding() { return g_ending; }
 
@@ -37,6 +41,7 @@ void setProgramEndHandler(std::function<void()> handler) { g_endHandler = std::m
 void resetProgramEnding() {
     g_ending = false;
     g_finished = false;
+    g_exitStatus = 0;
 }
 
 void runEntryPoint(const std::function<void()>& f) {
@@ -51,6 +56,8 @@ void runEntryPoint(const std::function<void()>& f) {
     } catch (const std::exception& e) {
         showSystemMessage({SystemIcon::Critical, QStringLiteral("VELPO"), QString::fromLocal8Bit(e.what())});
     }
+    // An error that no trap caught ends the program as a failure.
+    if (!g_ending) g_exitStatus = 1;
     g_ending = true;
     // Only the outermost entry point finishes; inner ones are left by the modal loops, which
     // rethrow once they see the program ending.

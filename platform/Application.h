@@ -6,9 +6,11 @@
 namespace velpo {
 
 // Ends the program from anywhere: marks it ending and unwinds to the entry point, which then
-// closes every window and leaves the event loop.
-[[noreturn]] void endProgram();
+// closes every window and leaves the event loop. The process ends with exitStatus: 0 for an
+// ordinary end, else the failure's code, so that whoever started the program can tell.
+[[noreturn]] void endProgram(int exitStatus = 0);
 bool programEnding();
+int programExitStatus();
 // What happens once the stack has unwound; the default unloads every form and quits the
 // application's event loop. Tests install their own. nullptr restores the default.
 void setProgramEndHandler(std::function<void()> handler);

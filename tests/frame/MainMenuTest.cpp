@@ -187,6 +187,7 @@ TEST_F(MainMenuTest, EsciWritesTheFileAndTheNextStartRestoresTheFolder) {
     auto s = script();
     s.advance(4000).call([] { EXPECT_EQ(highlighted(), 105); }).enter().run();
     EXPECT_TRUE(ended_);
+    EXPECT_EQ(programExitStatus(), 0);
     EXPECT_FALSE(S.DrawingsDatabase->isOpen());
     EXPECT_FALSE(S.ConfigDatabase->isOpen());
     QFile f(root() + "/Stato/CartellaVelpo.Crt");

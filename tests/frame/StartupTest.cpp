@@ -111,6 +111,7 @@ TEST_F(StartupTest, FailureExitsCarryTheirCodeAndSection) {
         EXPECT_EQ(systemMessages_[0].title, "VELPO");
         EXPECT_EQ(systemMessages_[0].text, failureText(c.code, c.section));
         EXPECT_EQ(findForm<MenuGenerale>(), nullptr);
+        EXPECT_EQ(programExitStatus(), c.code);  // a launcher can tell the failure
     }
 }
 
@@ -185,6 +186,7 @@ TEST_F(StartupTest, RefusedScreenWarnsAndAnnullaEndsBeforeAnyDatabaseOpens) {
         .enter()
         .run();
     EXPECT_TRUE(ended_);
+    EXPECT_EQ(programExitStatus(), 0);  // the user's choice, no failure
     EXPECT_FALSE(S.ConfigDatabase);
     EXPECT_FALSE(S.DrawingsDatabase);
 }
@@ -203,6 +205,7 @@ TEST_F(StartupTest, ASecondInstanceEndsSilently) {
     ASSERT_TRUE(first.acquired());
     start();
     EXPECT_TRUE(ended_);
+    EXPECT_EQ(programExitStatus(), 0);
     EXPECT_TRUE(systemMessages_.empty());
     EXPECT_EQ(findForm<BaseVuoto>(), nullptr);
     EXPECT_EQ(S.ErrorSection, 104);

@@ -1,6 +1,5 @@
 // The real system message box, closed by a switch like a user closes it: while it is open it
 // takes every key, and the window beneath acts on none.
-#include "archive/Installer.h"
 #include "frame/ErrorReporting.h"
 #include "frame/MenuGenerale.h"
 #include "frame/Startup.h"
@@ -93,14 +92,14 @@ TEST_F(SystemMessageBoxTest, EitherSwitchClosesAReportedErrorAndTheWindowBeneath
 TEST_F(SystemMessageBoxTest, EitherSwitchClosesTheFailureExitAndTheUntrappedError) {
     struct Source {
         const char* name;
-        bool installed;
         std::function<void()> run;
         const char* textStart;
+        int exitStatus;
     };
     const Source sources[] = {
-        {"failure exit", false, [] { Main(); }, "ATTENZIONE!"},
-        {"untrapped error", false, [] { throw VbError(5, "Chiamata di routine o argomento non validi"); },
-         "Errore di run-time 5"},
+        {"failure exit", [] { Main(); }, "ATTENZIONE!", ConfigMissing},
+        {"untrapped error", [] { throw VbError(5, "Chiamata di routine o argomento non validi"); },
+         "Errore di run-time 5", 1},
     };
     int n = 0;
     for (const Source& src : sources)
@@ -115,9 +114,6 @@ TEST_F(SystemMessageBoxTest, EitherSwitchClosesTheFailureExitAndTheUntrappedErro
                 systemMessages_.clear();
                 const QString caseRoot = root() + QString("/case%1").arg(++n);
                 qputenv("VELPO_ROOT", caseRoot.toUtf8());
-                if (src.installed) {
-                    ASSERT_TRUE(installVelpo(caseRoot));
-                }
                 bool open = false, closedByKey = false;
                 script()
                     .raw([&] {
@@ -134,6 +130,7 @@ TEST_F(SystemMessageBoxTest, EitherSwitchClosesTheFailureExitAndTheUntrappedErro
                 EXPECT_TRUE(open);
                 EXPECT_TRUE(closedByKey);
                 EXPECT_TRUE(ended_);
+                EXPECT_EQ(programExitStatus(), src.exitStatus);
                 ASSERT_EQ(systemMessages_.size(), 1u);
                 EXPECT_TRUE(systemMessages_[0].text.startsWith(src.textStart)) << systemMessages_[0].text.toStdString();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
