@@ -697,3 +697,122 @@ TEST_F(SettingsPanelTest, ObjectFoldersAreManagedOnlyWhenNothingIsInProgress) {
         s.call(press(QuadroSettaggi::CloseButton));
     });
 }
+
+TEST_F(SettingsPanelTest, ObjectCommandsAndFoldersAreRefusedWhileWorkIsInProgress) {
+    open(1);
+    storeObject(9, "Casa", 3, {twoPoint(KindLine, 1000, 1000, 3000, 2000)});
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+    g_lists.rowFor[ListObjects] = listEntry(ListObjects, "Casa", 9);
+    struct Case {
+        const char* name;
+        int button;
+        int element, modify, object;
+    };
+    const Case cases[] = {
+        {"read while an element is drawn", QuadroSettaggi::ReadObjectButton, 101, 0, 0},
+        {"read during an edit", QuadroSettaggi::ReadObjectButton, 0, 106, 0},
+        {"folders while an object is shown", QuadroSettaggi::FoldersButton, 0, 0, 1},
+        {"folders during an edit", QuadroSettaggi::FoldersButton, 0, 113, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        activeObject();
+        S.ObjectMode = i16(c.object);
+        const ActionArray objectBefore = S.ActiveObjectActions;
+        g_lists.asked.clear();
+        withPanel([&](auto& s) {
+            s.call([&] {
+                S.ElementButton = i16(c.element);
+                S.ModifyButton = i16(c.modify);
+                resetBeepCount();
+            });
+            s.call(press(c.button)).call([&] {
+                EXPECT_EQ(beepCount(), 1);
+                EXPECT_TRUE(g_lists.asked.empty());
+                ASSERT_TRUE(panel());
+                EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+                EXPECT_EQ(S.ObjectMode, c.object);
+                EXPECT_EQ(S.ActiveObjectActions, objectBefore);
+                S.ElementButton = S.ModifyButton = 0;
+            });
+            s.call(press(QuadroSettaggi::CloseButton));
+        });
+    }
+}
+
+TEST_F(SettingsPanelTest, SaveObjectEndsWithNothingStoredOnAnnullaOrWithoutAFolder) {
+    open(1);
+    storeObject(5, "Casa", 3, {twoPoint(KindLine, 1, 1, 2, 2)});
+    activeObject();
+    g_writer.answers = {{"Albero"}, {"Albero"}};
+    // Annulla to "Salvare l'Oggetto Attivo?": no folder is asked for.
+    QString question;
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton)).call(answer(103, &question)).call([] {
+            EXPECT_TRUE(g_lists.asked.empty());
+            EXPECT_TRUE(g_writer.presets.empty());
+            EXPECT_FALSE(messageBox());
+            ASSERT_TRUE(panel());
+            EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_EQ(question, "Salvare l'Oggetto Attivo?");
+    // OK, then the folder list left without a choice: no name is asked for.
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton)).call(answer(101)).call([] {
+            EXPECT_EQ(g_lists.asked, (std::vector<std::pair<int, int>>{{ListObjectFolders, 1}}));
+            EXPECT_TRUE(g_writer.presets.empty());
+            EXPECT_FALSE(messageBox());
+            ASSERT_TRUE(panel());
+            EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_EQ(storedObjects(), (std::vector<StoredObject>{{5, "Casa", 3, 1}}));
+    EXPECT_EQ(S.ObjectMode, 1);
+    EXPECT_TRUE(systemMessages_.empty());  // quiet endings, no error reports
+}
+
+TEST_F(SettingsPanelTest, EachCommandWorksUnderItsOwnErrorSection) {
+    open(3);
+    setDrawing({blackBox(100, 100, 200, 200), fillAt(5000, 5000, colours::Red, 2)});
+    // What a failure would report: the section as a dialog opened by the command sees it, or as
+    // the command leaves it when it opens none.
+    int seen = 0;
+    toolDialogs().chooseColour = [&] {
+        seen = S.ErrorSection;
+        S.ChosenColour = -1;
+        return -1;
+    };
+    registerListChooser([&] {
+        seen = S.ErrorSection;
+        S.ChosenListItem.clear();
+    });
+    struct Case {
+        int button;
+        int section;
+    };
+    const Case cases[] = {
+        {QuadroSettaggi::FoldersButton, 1300},    {QuadroSettaggi::StepButton, 1310},
+        {QuadroSettaggi::WidthButton, 1310},      {QuadroSettaggi::LineColourButton, 1320},
+        {QuadroSettaggi::BackgroundButton, 1325}, {QuadroSettaggi::RealFillsButton, 1335},
+        {QuadroSettaggi::DiscFillsButton, 1340},  {QuadroSettaggi::ReadObjectButton, 1346},
+        {QuadroSettaggi::SaveObjectButton, 1350}, {QuadroSettaggi::ImportButton, 1360},
+        {QuadroSettaggi::ExportButton, 1370},
+    };
+    withPanel([&](auto& s) {
+        for (const Case& c : cases) {
+            s.call([&] {
+                seen = 0;
+                S.ErrorSection = 0;
+            });
+            s.call(press(c.button));
+            if (c.button == QuadroSettaggi::ImportButton || c.button == QuadroSettaggi::ExportButton) s.call(answer(101));
+            s.call([&] {
+                EXPECT_EQ(seen ? seen : S.ErrorSection, c.section) << c.button;
+            });
+        }
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+}
