@@ -105,8 +105,9 @@ std::optional<int> ChildProcess::waitExit(milliseconds deadline) {
 
 void ChildProcess::stop() {
     if (pid_ <= 0) return;
-    kill(-pid_, SIGKILL);
     if (!status_) {
+        // A child already reaped had its group killed then; its number may be another's now.
+        kill(-pid_, SIGKILL);
         int st = 0;
         while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
         }
