@@ -307,7 +307,7 @@ void PrintTo(const StartupCase& c, std::ostream* os) {
 
 class EndToEndStartupFailure : public EndToEnd, public ::testing::WithParamInterface<StartupCase> {};
 
-TEST_P(EndToEndStartupFailure, DISABLED_BoxClosedBySwitchEndsTheProgramWithAFailureStatus) {
+TEST_P(EndToEndStartupFailure, BoxClosedBySwitchEndsTheProgramWithAFailureStatus) {
     const StartupCase c = GetParam();
     if (c.breakage == Breakage::ConfigMissing) {
         ASSERT_TRUE(QFile::remove(install_.configDatabasePath()));
