@@ -431,6 +431,142 @@ TEST_F(ListChooserTest, DeletingAPictureRemovesTheFileAndRenumbers) {
     EXPECT_EQ(S.ListRows[2], listEntry(ListPictures, "Sole.jpg", 2));
 }
 
+TEST_F(ListChooserTest, EveryKindAsksItsTwoQuestionsAndDeletesOnlyAfterOkToBoth) {
+    namespace fs = std::filesystem;
+    Database& objects = *S.ObjectsDatabase;
+    const QString media = S.DataDrive + S.MediaFolder;
+    ActionArray actions;
+    redim(actions, 2);
+    // Each kind's item, stored with what goes with it.
+    addFolder(2, "Animali");
+    db().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (5, 'Gatto', 1)").arg(S.DrawingsTable));
+    writeActions(db(), S.DrawingActionsTable, "CodiceDisegno", 5, actions, 2);
+    db().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (6, 'Cane', 2)").arg(S.DrawingsTable));
+    writeActions(db(), S.DrawingActionsTable, "CodiceDisegno", 6, actions, 2);
+    ASSERT_TRUE(QDir().mkpath(bitmaps() + "/Animali"));
+    objects.exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, 'Case')").arg(S.ObjectFoldersTable));
+    objects.exec(QStringLiteral("INSERT INTO \"%1\" VALUES (4, 'Tetto', 1)").arg(S.ObjectsTable));
+    writeActions(objects, S.ObjectActionsTable, "CodiceOggetto", 4, actions, 2);
+    objects.exec(QStringLiteral("INSERT INTO \"%1\" VALUES (6, 'Porta', 2)").arg(S.ObjectsTable));
+    writeActions(objects, S.ObjectActionsTable, "CodiceOggetto", 6, actions, 2);
+    S.ObjectFolderCode = 1;
+    const auto rows = [](Database& d, const QString& table, const char* column, int code) {
+        return d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2 = ?").arg(table, QString::fromLatin1(column)),
+                        {code})
+            .toInt();
+    };
+
+    struct Case {
+        int kind;
+        const char* row;
+        QStringList first, second;
+        std::function<bool()> stored;  // the item and everything that goes with it
+    };
+    const Case cases[] = {
+        {ListDrawings, "Gatto",
+         {"ELIMINARE il Disegno Selezionato?", "ATTENZIONE!", "Il Disegno verrà definitivamente cancellato!"},
+         {"ATTENZIONE!", "Conferma definitiva di cancellazione", "del Disegno selezionato.", "Premere «OK» per cancellare o",
+          "«Annulla» per abbandonare!"},
+         [&] { return rows(db(), S.DrawingsTable, "CodiceDisegno", 5) + rows(db(), S.DrawingActionsTable, "CodiceDisegno", 5) == 3; }},
+        {ListDrawingFolders, "Animali",
+         {"ELIMINARE la Cartella Selezionata?", "ATTENZIONE!", "Tutti i Disegni in essa contenuti verranno",
+          "definitivamente cancellati!"},
+         {"ATTENZIONE!", "Conferma definitiva di cancellazione", "della Cartella selezionata.", "TUTTI i Disegni in essa contenuti",
+          "verranno totalmente eliminati!", "Premere «OK» per cancellare o", "«Annulla» per abbandonare!"},
+         [&] {
+             return rows(db(), S.DrawingFoldersTable, "CodiceCartella", 2) + rows(db(), S.DrawingsTable, "CodiceDisegno", 6) +
+                        rows(db(), S.DrawingActionsTable, "CodiceDisegno", 6) == 4 &&
+                    QDir(bitmaps() + "/Animali").exists();
+         }},
+        {ListObjects, "Tetto",
+         {"ELIMINARE l'Oggetto selezionato?", "ATTENZIONE!", "L'Oggetto verrà definitivamente cancellato!"},
+         {"ATTENZIONE!", "Conferma definitiva di cancellazione", "dell'Oggetto selezionato.", "Premere «OK» per cancellare o",
+          "«Annulla» per abbandonare!"},
+         [&] { return rows(objects, S.ObjectsTable, "CodiceOggetto", 4) + rows(objects, S.ObjectActionsTable, "CodiceOggetto", 4) == 3; }},
+        {ListObjectFolders, "Case",
+         {"ELIMINARE la Cartella Selezionata?", "ATTENZIONE!", "Tutti gli Oggetti in essa contenuti verranno",
+          "definitivamente cancellati!"},
+         {"ATTENZIONE!", "Conferma definitiva di cancellazione", "della Cartella selezionata.", "TUTTI gli Oggetti in essa contenuti",
+          "verranno totalmente eliminati!", "Premere «OK» per cancellare o", "«Annulla» per abbandonare!"},
+         [&] {
+             return rows(objects, S.ObjectFoldersTable, "CodiceCartellaObj", 2) + rows(objects, S.ObjectsTable, "CodiceOggetto", 6) +
+                        rows(objects, S.ObjectActionsTable, "CodiceOggetto", 6) == 4;
+         }},
+        {ListPictures, "Sole.jpg",
+         {"ELIMINARE il File Immagine selezionato?", "ATTENZIONE!", "Il File Immagine verrà definitivamente cancellato!"},
+         {"ATTENZIONE!", "Conferma definitiva di cancellazione", "del File Immagine selezionato.", "Premere «OK» per cancellare o",
+          "«Annulla» per abbandonare!"},
+         [&] { return QFile::exists(media + "/Sole.jpg"); }},
+        {ListTextFiles, "Auguri.rtf",
+         {"ELIMINARE il File di Testo selezionato?", "ATTENZIONE!", "Il File di Testo verrà definitivamente cancellato!"},
+         {"ATTENZIONE!", "Conferma definitiva di cancellazione", "del File di Testo selezionato.", "Premere «OK» per cancellare o",
+          "«Annulla» per abbandonare!"},
+         [&] { return QFile::exists(media + "/Auguri.rtf"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(c.stored());
+        // The list is built before the script: the picture search lets events run.
+        S.ListKind = std::int16_t(c.kind);
+        S.ListTitle = listTitle(c.kind);
+        S.ListButtonFlags = {0, 0, 1, 0};
+        FillListOfKind();
+        const int rowButton = rowButtonOf(QString::fromUtf8(c.row));
+        ASSERT_NE(rowButton, 0);
+        auto s = script();
+        s.call([] {
+             auto* w = new QuadroMostraLista;
+             w->AttivaQuadroMostraLista();
+             w->showModal();
+         })
+            .call([&] {
+                chooser()->Click(rowButton);
+                chooser()->Click(124);
+            })
+            .call([&] {
+                ASSERT_TRUE(messageBox());
+                EXPECT_EQ(S.MessageText, c.first.join(CR));
+                EXPECT_EQ(S.MessageKind, 2);
+                EXPECT_EQ(S.MessageDefaultButton, 3);
+            })
+            .enter()  // Annulla, the default, to the first question
+            .call([&] {
+                EXPECT_EQ(messageBox(), nullptr);
+                EXPECT_TRUE(c.stored());
+                chooser()->Click(124);
+            })
+            .key(Qt::Key_Left)
+            .enter()  // OK to the first question
+            .call([&] {
+                ASSERT_TRUE(messageBox());
+                EXPECT_EQ(S.MessageText, c.second.join(CR));
+                EXPECT_EQ(S.MessageKind, 2);
+                EXPECT_EQ(S.MessageDefaultButton, 3);
+            })
+            .enter()  // Annulla to the second
+            .call([&] {
+                EXPECT_EQ(messageBox(), nullptr);
+                ASSERT_TRUE(chooser());
+                EXPECT_TRUE(c.stored());
+                EXPECT_EQ(chooser()->selectedRowButton(), rowButton);
+                chooser()->Click(124);
+            })
+            .key(Qt::Key_Left)
+            .enter()
+            .key(Qt::Key_Left)
+            .enter()  // OK to both
+            .call([&] {
+                EXPECT_EQ(messageBox(), nullptr);
+                ASSERT_TRUE(chooser());
+                EXPECT_EQ(rowButtonOf(QString::fromUtf8(c.row)), 0);
+                chooser()->Click(125);
+            })
+            .run();
+        EXPECT_FALSE(c.stored());
+        EXPECT_TRUE(systemMessages_.empty());
+    }
+}
+
 TEST_F(ListChooserTest, ASecondListWhileOneIsOpenIsRefusedAndChangesNothingOfTheOpenOne) {
     script()
         .call([] { openList(ListDrawingFolders, 2); })
