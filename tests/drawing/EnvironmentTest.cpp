@@ -54,6 +54,16 @@ protected:
         S.ActionList[1] = a;
         S.ActionCount = 1;
     }
+    // A drawing of one line from (1000, 1000) to (2000, 2000), selected as the active object.
+    bool selectOneLine() {
+        DrawingAction line;
+        line.TipoAzione = KindLine;
+        line.XInizio = 1000, line.YInizio = 1000, line.XFine = 2000, line.YFine = 2000;
+        redim(S.ActionList, 1);
+        S.ActionList[1] = line;
+        S.ActionCount = 1;
+        return SelectByRectangle(env()->fields().Selection, 0, 0, 3000, 3000);
+    }
     int chooserOpened = 0;
     int nextDirection = 5;
 };
@@ -721,13 +731,7 @@ TEST_F(EnvironmentTest, ARefusedObjectStepLeavesTheWholeObjectAsItWas) {
 
 TEST_F(EnvironmentTest, ChiudiAfterAnObjectResizeTakesTheNewBoxForTheNextOne) {
     open(1);
-    DrawingAction line;
-    line.TipoAzione = KindLine;
-    line.XInizio = 1000, line.YInizio = 1000, line.XFine = 2000, line.YFine = 2000;
-    redim(S.ActionList, 1);
-    S.ActionList[1] = line;
-    S.ActionCount = 1;
-    ASSERT_TRUE(SelectByRectangle(env()->fields().Selection, 0, 0, 3000, 3000));
+    ASSERT_TRUE(selectOneLine());
     EXPECT_EQ(S.SavedBoundsMinX, 1000);
     nextDirection = 2;
     env()->TastoDisegno_Click(111);  // shrink from the left, one step per period
@@ -742,13 +746,7 @@ TEST_F(EnvironmentTest, ChiudiAfterAnObjectResizeTakesTheNewBoxForTheNextOne) {
 
 TEST_F(EnvironmentTest, RoundsOfShrinkingNeverTakeTheObjectBelowATenthOfItsSelectedSize) {
     open(1);
-    DrawingAction line;
-    line.TipoAzione = KindLine;
-    line.XInizio = 1000, line.YInizio = 1000, line.XFine = 2000, line.YFine = 2000;
-    redim(S.ActionList, 1);
-    S.ActionList[1] = line;
-    S.ActionCount = 1;
-    ASSERT_TRUE(SelectByRectangle(env()->fields().Selection, 0, 0, 3000, 3000));
+    ASSERT_TRUE(selectOneLine());
     ASSERT_EQ(env()->fields().Selection.ObjectStepX, 100);
     // Each round grows the object by one step, then shrinks it until the steps are refused;
     // every end of the edit takes the box again.
@@ -911,13 +909,7 @@ TEST_F(EnvironmentTest, PreviewsOfArcsAndEllipsesKeepTheirAspectAndAreDotted) {
 
 TEST_F(EnvironmentTest, AnEditCommandTakesTheObjectsBoxAgainAfterAMoveEndedWithEnter) {
     open(4);
-    DrawingAction line;
-    line.TipoAzione = KindLine;
-    line.XInizio = 1000, line.YInizio = 1000, line.XFine = 2000, line.YFine = 2000;
-    redim(S.ActionList, 1);
-    S.ActionList[1] = line;
-    S.ActionCount = 1;
-    ASSERT_TRUE(SelectByRectangle(env()->fields().Selection, 0, 0, 3000, 3000));
+    ASSERT_TRUE(selectOneLine());
     ASSERT_EQ(S.SavedBoundsMaxX, 2000);
     // Move 20 steps right with 113, end it with Enter on the highlighted command.
     env()->scanState().ScanPosition = 113;
