@@ -7,6 +7,7 @@
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
 #include "platform/Database.h"
+#include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
 
 #include <QDir>
@@ -106,12 +107,16 @@ TEST_F(LoadSaveTest, LoadingThenSavingUnderTheSameNameOverwritesAfterAsking) {
     redim(S.ActionList, 0);
     S.ActiveDrawingName.clear();
     chosenRow = "Albero                                    [ 0001 ]";
+    // A yellow background before the load: the loaded drawing comes back on grey.
+    S.BackgroundColour = colours::Yellow;
+    env()->redrawWholeDrawing();
     env()->TastoDisegno_Click(130);
     EXPECT_EQ(S.ActionCount, 3);
     EXPECT_EQ(S.ActiveDrawingName, "Albero");
     EXPECT_EQ(S.DrawingState, 1);
     EXPECT_EQ(S.UndoCode, 1000001);
     EXPECT_EQ(S.BackgroundColour, 0xC0C0C0);
+    EXPECT_EQ(env()->canvas()->persistentImage().pixel(5, 5), qRgb(192, 192, 192));
     drawLines(1);
     names = {"Albero"};
     auto s = script();
@@ -272,4 +277,67 @@ TEST_F(LoadSaveTest, ANameThatCannotBeAFileNameIsRefusedAndTheWriterAsksAgain) {
     EXPECT_EQ(S.DrawingState, state);
     EXPECT_TRUE(S.ActiveDrawingName.isEmpty());
     EXPECT_EQ(S.ModifyButton, 0);
+}
+
+TEST_F(LoadSaveTest, ALoadedDrawingSavedUnderAnotherNameBecomesASecondDrawingUnlessTheFolderHoldsTheName) {
+    struct Case {
+        const char* what;
+        QStringList typed;  // one name per opening of the text writer
+        bool refused;       // the first name is refused as one the folder holds
+    };
+    const Case cases[] = {
+        {"a free name", {"Casa"}, false},
+        {"a name the folder holds", {"prato", "Casa"}, true},
+        {"its own name in another letter case", {"ALBERO", "Casa"}, true},
+    };
+    auto actionsOf = [](int code) {
+        return S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM AzioniDisegni WHERE CodiceDisegno = ?", {code}).toInt();
+    };
+    auto nameOf = [](int code) {
+        return S.DrawingsDatabase->scalar("SELECT NomeDisegno FROM Disegni WHERE CodiceDisegno = ?", {code}).toString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        S.DrawingsDatabase->exec("DELETE FROM Disegni");
+        S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (7, 'Prato', 1)");
+        S.ActionCount = 0;
+        redim(S.ActionList, 0);
+        S.ActiveDrawingName.clear();
+        S.ActiveDrawingCode = 0;
+        S.DrawingState = 2;
+        // "Albero" stored with three lines and loaded back; one more line drawn.
+        drawLines(3);
+        names = {"Albero"};
+        script().call([] { env()->TastoDisegno_Click(131); }).enter().enter().run();
+        chosenRow = "Albero                                    [ 0001 ]";
+        script().call([] { env()->TastoDisegno_Click(130); }).key(Qt::Key_Left).enter().run();
+        ASSERT_EQ(S.ActiveDrawingCode, 1);
+        ASSERT_EQ(S.ActionCount, 3);
+        drawLines(1);
+
+        writerOpened = 0;
+        names = c.typed;
+        QStringList shown;
+        auto s = script();
+        s.call([] { env()->TastoDisegno_Click(131); }).enter();  // S I
+        if (c.refused) s.call([&] { shown << S.MessageText; }).enter();
+        s.call([&] { shown << S.MessageText; }).enter().run();
+
+        EXPECT_EQ(writerOpened, c.typed.size());
+        if (c.refused) {
+            EXPECT_TRUE(shown.first().contains("Il Nome del Disegno è già esistente!")) << shown.first().toStdString();
+        }
+        EXPECT_TRUE(shown.last().startsWith("Il Disegno è stato correttamente salvato")) << shown.last().toStdString();
+        // A second drawing with the smallest free code; the loaded one and the other keep theirs.
+        EXPECT_EQ(storedDrawings(), 3);
+        EXPECT_EQ(S.ActiveDrawingCode, 2);
+        EXPECT_EQ(S.ActiveDrawingName, "Casa");
+        EXPECT_EQ(S.DrawingState, 1);
+        EXPECT_EQ(nameOf(2), "Casa");
+        EXPECT_EQ(actionsOf(2), 4);
+        EXPECT_EQ(nameOf(1), "Albero");
+        EXPECT_EQ(actionsOf(1), 3);
+        EXPECT_EQ(nameOf(7), "Prato");
+        EXPECT_EQ(systemMessages_.size(), 0u);
+    }
 }
