@@ -48,9 +48,12 @@ protected:
     void startVelpo() {
         app_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{velpoBinary()},
+            // Its temporary files (the single-instance lock among them) go with the test's folder,
+            // also when the test ends by killing it.
             std::map<std::string, std::string>{{"VELPO_ROOT", install_.root().toStdString()},
                                                {"QT_QPA_PLATFORM", "xcb"},
-                                               {"DISPLAY", screen_->display()}},
+                                               {"DISPLAY", screen_->display()},
+                                               {"TMPDIR", install_.scratch().toStdString()}},
             (install_.scratch() + QStringLiteral("/velpo.log")).toStdString());
     }
 
