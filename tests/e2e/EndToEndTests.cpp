@@ -86,6 +86,19 @@ protected:
         return view;
     }
 
+    // Waits for a window like the one of view (the same size, opened anew) to come on show with
+    // the keyboard; its client area lies where view's did within its window.
+    std::optional<ScanView> waitWindowLike(const ScanView& view) {
+        std::optional<ScanView> again;
+        waitFor([&] {
+            const std::optional<TopWindow> w = topmost(view.window.fullScreen());
+            if (!w || w->rect.size() != view.window.rect.size() || screen_->focusedWindow() != w->id) return false;
+            again = ScanView{*w, w->rect.topLeft() + (view.clientOrigin - view.window.rect.topLeft()), view.frames};
+            return true;
+        });
+        return again;
+    }
+
     // Waits until the highlight of view rests on button index.
     ::testing::AssertionResult waitHighlight(const ScanView& view, int index) {
         int seen = 0;
@@ -290,6 +303,76 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
     for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menuAgain, Enter, i));
     screen_->tap(Space);
     EXPECT_TRUE(endedWith(app_->waitExit(), true));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A direction-scanning edit in mode 3: after Sinistra is chosen, every press of the scan switch
+// moves the line's start one step left; the select switch on the edit button brings the
+// direction chooser back, its Chiudi ends the edit, and the commit stores the moved start.
+TEST_F(EndToEnd, DirectionScanningStepsTheLineStartUntilChiudi) {
+    install_.setScanning(3, 1, 2, Pace);
+    startVelpo();
+
+    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
+    screen_->tap(Enter);
+    const std::optional<ScanView> env = waitScanWindow(true, environmentFrames(), 101, menu->window.id);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
+
+    screen_->tap(Enter);  // Primitiva Linea
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
+    screen_->tap(Enter);  // Modifica Inizio Linea
+    const std::optional<ScanView> chooser = waitScanWindow(false, directionChooserFrames(), 101);
+    ASSERT_TRUE(chooser) << "no direction chooser with Sinistra highlighted";
+    screen_->tap(Enter);  // Sinistra
+
+    // The start lies at (5572, 3500) on the canvas; a step is 50 units, 3.3 pixels. The
+    // leftmost ink of the line's first rows is its start.
+    const QPoint canvas = env->clientOrigin + QPoint(1, 52);
+    auto startColumn = [&] {
+        const QImage img = screen_->grab();
+        for (int x = 300; x <= 400; ++x)
+            for (int y = 226; y <= 242; ++y)
+                if ((img.pixel(canvas + QPoint(x, y)) | 0xff000000u) == qRgb(0, 0, 0)) return x;
+        return -1;
+    };
+    ASSERT_TRUE(waitFor([&] { return std::abs(startColumn() - 372) <= 1; })) << "no line start at 5572";
+    for (int step = 1; step <= 3; ++step) {
+        screen_->tap(Space);
+        const int expected = int(std::lround((5572 - 50.0 * step) / 15));
+        ASSERT_TRUE(waitFor([&] { return std::abs(startColumn() - expected) <= 1; }))
+            << "step " << step << ": the start is at column " << startColumn() << ", not " << expected;
+    }
+
+    // The select switch on the edit button brings the chooser back, on the direction last
+    // chosen (marked as the current choice, so not green).
+    screen_->tap(Enter);
+    const std::optional<ScanView> again = waitWindowLike(*chooser);
+    ASSERT_TRUE(again) << "the select switch did not bring the direction chooser back";
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*again, Space, i));
+    screen_->tap(Enter);  // Chiudi
+    ASSERT_TRUE(waitHighlight(*env, 105)) << "the edit did not end on its button";
+    for (int i = 106; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
+    screen_->tap(Enter);  // Fissa le modifiche sul Disegno
+
+    // The commit ends the element: its blue frame goes, and the snapshot is stored by then.
+    const QPoint frame101 = env->clientOrigin + environmentFrames().at(101) + QPoint(1, 1);
+    ASSERT_TRUE(waitFor([&] { return (screen_->grab().pixel(frame101) | 0xff000000u) != qRgb(0, 0, 255); }))
+        << "the line is still in progress";
+    const InstallationSettings s = install_.settings();
+    std::optional<QueryResult> actions;
+    ASSERT_TRUE(waitFor([&] {
+        return (actions = install_.queryDrawings(QStringLiteral("SELECT XInizio, YInizio, XFine, YFine FROM ") +
+                                                 quotedIdentifier(s.drawingActionsTable) +
+                                                 QStringLiteral(" WHERE CodiceDisegno = 1000001")))
+            .has_value();
+    }));
+    ASSERT_EQ(actions->rows.size(), 1u) << "the committed line";
+    EXPECT_EQ(actions->rows[0][0].toInt(), 5572 - 3 * 50);
+    EXPECT_EQ(actions->rows[0][1].toInt(), 3500);
+    EXPECT_EQ(actions->rows[0][2].toInt(), 8572);
+    EXPECT_EQ(actions->rows[0][3].toInt(), 6500);
 }
 
 // ---------------------------------------------------------------------------------------------

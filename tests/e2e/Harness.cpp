@@ -323,6 +323,15 @@ const FrameLayout& messageBoxFrames() {
     return f;
 }
 
+const FrameLayout& directionChooserFrames() {
+    static const FrameLayout f = [] {
+        FrameLayout m;
+        for (int i = 101; i <= 105; ++i) m[i] = px(45 + 795 * (i - 101) - 45, 75 - 45);
+        return m;
+    }();
+    return f;
+}
+
 std::optional<QRect> greenFrame(const QImage& screen, const QRect& area) {
     const QRgb green = qRgb(0, 255, 0);
     const QRect a = area.intersected(screen.rect());

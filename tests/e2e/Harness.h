@@ -117,6 +117,7 @@ using FrameLayout = std::map<int, QPoint>;
 const FrameLayout& mainMenuFrames();
 const FrameLayout& environmentFrames();
 const FrameLayout& messageBoxFrames();
+const FrameLayout& directionChooserFrames();
 
 // The highlight frame (pure green) that lies highest within area, if any: its top-left corner
 // and its width.
