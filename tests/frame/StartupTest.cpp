@@ -16,11 +16,52 @@
 using namespace velpo;
 using velpo::test::findForm;
 
+namespace {
+// The texts of the message table as the user reads them, line by line.
+const QString FailureText = QStringList{"ATTENZIONE!",
+                                        "Per eseguire il Programma «VELPO» è necessario",
+                                        "possedere i privilegi di «Amministratore»!",
+                                        "",
+                                        "Da Windows «Vista» in poi è possibile lanciare il Programma",
+                                        "«VELPO» facendo click col tasto destro del Mouse sulla sua",
+                                        "icona e cliccando, poi, su «Esegui come Amministratore!",
+                                        "",
+                                        "Premere «OK» per proseguire!"}
+                                .join(QChar(13));
+const QString ScreenWarning = QStringList{"ATTENZIONE!",
+                                          "L'Utente sta utilizzando una risoluzione video inadatta",
+                                          "al funzionamento del presente Programma!",
+                                          "La risoluzione corretta è 1024 x 768 pixel con Caratteri",
+                                          "Piccoli (96 dpi) in Video con proporzione 4:3 (no 16:9).",
+                                          "L'Utente può modificare le suddette impostazioni acce-",
+                                          "dendo alle «Proprietà dello Schermo» ed  inserendo la",
+                                          "corretta risoluzione video.",
+                                          "E' possibile proseguire comunque  ma  il Programma,",
+                                          "oppure alcune sue parti, potrebbero non funzionare re-",
+                                          "golarmente!",
+                                          "Premere «OK» per proseguire oppure «Abbandona»",
+                                          "per chiudere il presente Programma!"}
+                                  .join(QChar(13));
+// The inactive-button notice, with the installation's contact lines.
+QString inactiveButtonNotice(const QString& email, const QString& phone) {
+    return QStringList{"ATTENZIONE!",
+                       "Il presente Tasto NON è attualmente operativo!",
+                       "E' stato inserito per compatibilità con future",
+                       "versioni del Programma VELPO.",
+                       "E' possibile richiedere informazioni al Centro",
+                       "Assistenza scrivendo al seguente indirizzo E-Mail:",
+                       email,
+                       phone,
+                       "Premere «OK» per proseguire!"}
+        .join(QChar(13));
+}
+}  // namespace
+
 class StartupTest : public velpo::test::AppFixture {
 protected:
     void start() { script().call([] { Main(); }).run(); }
     QString failureText(int code, int section) {
-        return startupFailureText() + QChar(13) + QChar(13) + QString("Codice Errore: «%1»  -  Sezione Errore: «%2»").arg(code).arg(section);
+        return FailureText + QChar(13) + QChar(13) + QString("Codice Errore: «%1»  -  Sezione Errore: «%2»").arg(code).arg(section);
     }
 };
 
@@ -52,9 +93,17 @@ TEST_F(StartupTest, StartsIntoTheScanningMainMenuWithTheSystemFolderActive) {
     EXPECT_EQ(S.OperatingMode, 1);
     EXPECT_EQ(S.ScanLatencyMs, 1500);
     EXPECT_EQ(menu->scanState().ScanRunning, 1);
-    EXPECT_EQ(S.MessageTable.size(), 13u);
-    EXPECT_TRUE(S.MessageTable[3].isEmpty());
-    EXPECT_TRUE(S.MessageTable[4].contains("assistenza@"));
+    ASSERT_EQ(S.MessageTable.size(), 13u);
+    const InstallationSettings settings = readInstallationSettings(root());
+    EXPECT_TRUE(settings.supportEmail.contains("assistenza@"));
+    EXPECT_FALSE(settings.supportPhone.isEmpty());
+    for (int i = 0; i <= 12; ++i) {
+        const QString expected = i == 2   ? FailureText
+                                 : i == 4 ? inactiveButtonNotice(settings.supportEmail, settings.supportPhone)
+                                 : i == 5 ? ScreenWarning
+                                          : QString();
+        EXPECT_EQ(S.MessageTable[i].toStdString(), expected.toStdString()) << "entry " << i;
+    }
     EXPECT_TRUE(systemMessages_.empty());
     snapshot(menu, "main-menu");
 }
@@ -179,7 +228,7 @@ TEST_F(StartupTest, RefusedScreenWarnsAndAnnullaEndsBeforeAnyDatabaseOpens) {
         .call([] {
             auto* box = findForm<QuadroMessaggi>();
             ASSERT_TRUE(box);
-            EXPECT_EQ(S.MessageText, screenWarningText());
+            EXPECT_EQ(S.MessageText.toStdString(), ScreenWarning.toStdString());
             EXPECT_TRUE(S.MessageText.contains("dendo alle «Proprietà dello Schermo» ed  inserendo la"));
         })
         .advance(1500)  // mode 1 scans from OK to Annulla
