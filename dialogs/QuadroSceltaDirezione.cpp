@@ -32,6 +32,7 @@ constexpr double ButtonTop = 75, ButtonWidth = 705, ButtonHeight = 660, FrameMar
 
 QuadroSceltaDirezione::QuadroSceltaDirezione() : ScanningWindow(First, Last) {
     setWindowTitle(QString());
+    setCaptionBar(false);
     setClientSizeTwips(3975, 780);
     setBackColour(colours::LightGrey);
     addFocusStrip(0, 0, 3975, 30);

@@ -40,6 +40,7 @@ constexpr double LayoutCanvasWidth = 14144, LayoutFrame121Top = 1395, BelowFrame
 
 QuadroSceltaRibaltamenti::QuadroSceltaRibaltamenti() : ScanningWindow(First, Last) {
     setWindowTitle(QString());
+    setCaptionBar(false);
     setClientSizeTwips(int(WindowWidth), int(WindowHeight));
     setBackColour(colours::LightGrey);
     addFocusStrip(0, 0, WindowWidth, 30);

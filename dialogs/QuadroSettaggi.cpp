@@ -141,6 +141,7 @@ QString savedText() {
 
 QuadroSettaggi::QuadroSettaggi() : ScanningWindow(First, Last) {
     setWindowTitle(QString());
+    setCaptionBar(false);
     setClientSizeTwips(int(PanelWidth), int(PanelHeight));
     setBackColour(colours::LightGrey);
     addFocusStrip(0, 0, PanelWidth, 30);

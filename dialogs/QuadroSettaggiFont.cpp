@@ -41,6 +41,7 @@ constexpr double FrameWidth = 795, FrameHeight = 750;
 
 QuadroSettaggiFont::QuadroSettaggiFont() : ScanningWindow(First, Last) {
     setWindowTitle(QString());
+    setCaptionBar(false);
     setClientSizeTwips(795, 3780);
     setBackColour(colours::LightGrey);
     addFocusStrip(0, 0, 795, 30);

@@ -4,6 +4,7 @@ namespace velpo {
 
 BaseVuoto::BaseVuoto() {
     setWindowTitle(QStringLiteral("VELPO"));
+    setCaptionBar(false);
     setClientSizeTwips(15330, 11490);
     setBackColour(colours::Teal);
     setCursor(Qt::WaitCursor);

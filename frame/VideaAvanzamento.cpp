@@ -3,7 +3,6 @@
 #include "frame/State.h"
 
 #include <QCoreApplication>
-#include <QPainter>
 
 namespace velpo {
 
@@ -52,14 +51,6 @@ void VideaAvanzamento::showOver() {
     showModeless();
     setFocus();
     repaint();
-}
-
-void VideaAvanzamento::paintEvent(QPaintEvent* e) {
-    Form::paintEvent(e);
-    // A single border, so that the window stands out from the one beneath.
-    QPainter p(this);
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void VideaAvanzamento::KeyDown(int& keyCode, int) { keyCode = 0; }

@@ -29,9 +29,6 @@ public:
     PictureBox* progressBox() const { return progressBox_; }
     PictureButton* cancelButton() const { return cancel_; }
 
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
 private:
     Label* message_;
     PictureBox* progressBox_;

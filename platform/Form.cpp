@@ -21,6 +21,12 @@ namespace velpo {
 namespace {
 std::vector<Form*> g_shown;  // in showing order; the last one is on top
 
+// The frame of a window with a caption: a three-pixel border, the title strip and a one-pixel
+// line of the border's face colour under it. A window with no caption has a one-pixel border.
+constexpr int FrameBorder = 3, CaptionStrip = 18;
+const QColor CaptionBlue(0, 0, 128), FrameFace(192, 192, 192), FrameLight(255, 255, 255),
+    FrameShadow(128, 128, 128), FrameDarkShadow(64, 64, 64);
+
 }  // namespace
 
 int classicKeyCode(int k) {
@@ -132,11 +138,82 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
     ensureFilter();
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
+    client_ = new QWidget(this);
+    client_->setGeometry(clientRect());
 }
 
 Form::~Form() { g_shown.erase(std::remove(g_shown.begin(), g_shown.end(), this), g_shown.end()); }
 
-void Form::setClientSizeTwips(int w, int h) { setFixedSize(twipsToPx(w), twipsToPx(h)); }
+QMargins Form::frameMargins() const {
+    if (!captionBar_) return QMargins(1, 1, 1, 1);
+    return QMargins(FrameBorder, FrameBorder + CaptionStrip + 1, FrameBorder, FrameBorder);
+}
+
+QRect Form::clientRect() const { return rect().marginsRemoved(frameMargins()); }
+
+QRect Form::captionRect() const {
+    if (!captionBar_) return {};
+    return QRect(FrameBorder, FrameBorder, std::max(0, width() - 2 * FrameBorder), CaptionStrip);
+}
+
+void Form::setClientSizeTwips(int w, int h) {
+    clientPx_ = QSize(twipsToPx(w), twipsToPx(h));
+    const QMargins m = frameMargins();
+    setFixedSize(clientPx_.grownBy(m));
+}
+
+void Form::setCaptionBar(bool shown) {
+    if (captionBar_ == shown) return;
+    captionBar_ = shown;
+    if (clientPx_.isValid()) setFixedSize(clientPx_.grownBy(frameMargins()));
+    client_->setGeometry(clientRect());
+    update();
+}
+
+QImage Form::captionImage(const QString& title, QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(CaptionBlue);
+    QPainter p(&img);
+    const QFont f = classicFont(QStringLiteral("Arial"), 8.25, true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    const QRect text = img.rect().adjusted(2, 0, -2, 0);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(f).elidedText(title, Qt::ElideRight, text.width()));
+    return img;
+}
+
+void Form::adoptControls() {
+    adoptPending_ = false;
+    const QObjectList kids = children();
+    for (QObject* o : kids) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w == client_ || w->isWindow()) continue;
+        const QRect place = w->geometry();
+        const bool shown = !w->isHidden();
+        w->setParent(client_);
+        w->setGeometry(place);
+        if (shown) w->show();
+    }
+}
+
+bool Form::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::ChildAdded:
+        // A control is being made: it moves into the client area once it is whole.
+        if (!adoptPending_ && static_cast<QChildEvent*>(e)->child()->isWidgetType()) {
+            adoptPending_ = true;
+            QMetaObject::invokeMethod(this, [this] { if (adoptPending_) adoptControls(); }, Qt::QueuedConnection);
+        }
+        break;
+    case QEvent::Polish: adoptControls(); break;
+    case QEvent::WindowTitleChange: update(captionRect()); break;
+    default: break;
+    }
+    return QWidget::event(e);
+}
+
+void Form::resizeEvent(QResizeEvent*) { client_->setGeometry(clientRect()); }
 
 void Form::setBackColour(VbColour c) {
     back_ = c;
@@ -144,13 +221,31 @@ void Form::setBackColour(VbColour c) {
 }
 
 void Form::paintEvent(QPaintEvent*) {
+    // The frame is the window's own drawing, so it looks the same with or without a window
+    // manager.
     QPainter p(this);
     p.fillRect(rect(), toQColor(back_));
-    if (!isFullScreen()) {
-        // The single border of a dialog, which the frameless window draws itself.
-        p.setPen(QPen(Qt::black, 1));
+    if (!captionBar_) {
+        p.setPen(Qt::black);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
     }
+    const QRect r = rect();
+    const QRect c = clientRect();
+    auto edge = [&](const QRect& b, const QColor& topLeft, const QColor& bottomRight) {
+        p.setPen(topLeft);
+        p.drawLine(b.topLeft(), b.topRight());
+        p.drawLine(b.topLeft(), b.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(b.bottomLeft(), b.bottomRight());
+        p.drawLine(b.topRight(), b.bottomRight());
+    };
+    edge(r, FrameFace, FrameDarkShadow);
+    edge(r.adjusted(1, 1, -1, -1), FrameLight, FrameShadow);
+    edge(r.adjusted(2, 2, -2, -2), FrameFace, FrameFace);
+    p.fillRect(QRect(c.left(), c.top() - 1, c.width(), 1), FrameFace);
+    const QRect strip = captionRect();
+    if (!strip.isEmpty()) p.drawImage(strip.topLeft(), captionImage(windowTitle(), strip.size()));
 }
 
 void Form::closeEvent(QCloseEvent* e) {

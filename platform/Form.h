@@ -1,9 +1,10 @@
 #pragma once
-// The base of every window: a fixed client area laid out in twips, key preview with the
-// classic key codes, a default-button mark of our own, modal and modeless showing, and an
+// The base of every window: a fixed client area laid out in twips inside a frame the window
+// draws itself (a thin border and a caption bar), key preview with the classic key codes, a default-button mark of our own, modal and modeless showing, and an
 // unload that never destroys a window while its own code is on the stack.
 #include "platform/Colour.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -32,7 +33,21 @@ public:
     explicit Form(QWidget* parent = nullptr);
     ~Form() override;
 
+    // The window is its client area plus its frame. Controls made with the form as their parent
+    // move into the client area before the form is first shown, keeping their client places.
     void setClientSizeTwips(int widthTwips, int heightTwips);
+    // A window with no caption shows only a thin border; the others show the caption bar, whose
+    // text is windowTitle().
+    void setCaptionBar(bool shown);
+    bool hasCaptionBar() const { return captionBar_; }
+    QWidget* clientArea() const { return client_; }
+    // Places in window coordinates: the client area, and the caption's title strip (empty
+    // without a caption bar).
+    QRect clientRect() const;
+    QRect captionRect() const;
+    // The title strip as every window draws it: white bold text on the dark blue of the active
+    // caption, cut short with an ellipsis where it does not fit.
+    static QImage captionImage(const QString& title, QSize size);
     void setBackColour(VbColour c);
     VbColour backColour() const { return back_; }
 
@@ -66,7 +81,9 @@ public:
     static void unloadAll();
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void closeEvent(QCloseEvent*) override;
 
 private:
@@ -74,6 +91,12 @@ private:
     void activateOnce();
     void takeKeyboard();
     bool previewKey(QKeyEvent* ke);  // true: let the key through to the focused control
+    QMargins frameMargins() const;
+    void adoptControls();
+    QWidget* client_ = nullptr;
+    QSize clientPx_;
+    bool captionBar_ = true;
+    bool adoptPending_ = false;
     VbColour back_ = 0xC0C0C0;
     QPointer<PictureButton> default_;
     QEventLoop* modalLoop_ = nullptr;

@@ -119,7 +119,8 @@ TEST_F(ListChooserTest, ModeFourChoosesByArrowsAndEnter) {
             EXPECT_EQ(c->defaultButton(), c->button(101));
             EXPECT_EQ(c->button(101)->backColour(), LightCyan);
             second = S.ListRows[2];
-            snapshot(c, "list-chooser-folders");
+            EXPECT_TRUE(test::captionShows(snapshot(c, "list-chooser-folders"), c,
+                                           "Programma «VELPO» - Scelta Cartella Disegni"));
         })
         .key(Qt::Key_Down)
         .enter()  // selects the row; the cursor jumps to OK

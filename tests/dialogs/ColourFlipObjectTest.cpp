@@ -258,7 +258,8 @@ TEST_F(ColourFlipObjectTest, ColourChooserLayoutAndLook) {
         .call([this] {
             auto* w = colours_();
             ASSERT_TRUE(w);
-            EXPECT_EQ(w->size(), QSize(395, 146));
+            EXPECT_EQ(w->clientArea()->size(), QSize(395, 146));
+            EXPECT_EQ(w->size(), QSize(401, 171));  // with its caption bar and border
             EXPECT_EQ(w->windowTitle(), "Programma «VELPO»  -  Scelta Colore");
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             EXPECT_LE((w->geometry().center() - screen.center()).manhattanLength(), 1);
@@ -269,13 +270,15 @@ TEST_F(ColourFlipObjectTest, ColourChooserLayoutAndLook) {
             EXPECT_EQ(w->button(124)->picturePath(), ":/pictures/colour-cancel.svg");
             const QImage img = snapshot(w, "colour-chooser");
             for (int i = 101; i <= 122; ++i) {
-                const QPoint c = w->button(i)->geometry().center();
+                const QPoint c = test::placeInWindow(w->button(i)).center();
                 EXPECT_EQ(velpo::test::pixelAt(img, c.x(), c.y()), QuadroSceltaColore1::paletteColour(i)) << i;
             }
             // The green frame around the current colour's button (104), and the black strip.
-            const QRect b = w->button(104)->geometry();
+            const QRect b = test::placeInWindow(w->button(104));
             EXPECT_EQ(velpo::test::pixelAt(img, b.left() - 2, b.center().y()), colours::Green);
-            EXPECT_EQ(velpo::test::pixelAt(img, 100, 0), colours::Black);
+            const QPoint client = w->clientArea()->pos();
+            EXPECT_EQ(velpo::test::pixelAt(img, client.x() + 100, client.y()), colours::Black);
+            EXPECT_TRUE(test::captionShows(img, w, "Programma «VELPO»  -  Scelta Colore"));
         })
         .key(Qt::Key_Space)
         .enter()
@@ -346,11 +349,14 @@ TEST_F(ColourFlipObjectTest, FlipChooserStandsBesideButton121AtTheRightEndOfTheC
         .call([this] {
             auto* w = flips();
             ASSERT_TRUE(w);
-            EXPECT_EQ(w->size(), QSize(53, 252));
-            const QPoint canvasRightEnd = env()->canvas()->mapToGlobal(QPoint(env()->canvas()->width(), 0));
-            EXPECT_EQ(canvasRightEnd.x() - w->geometry().left(), 53 + env()->canvas()->x());
-            const QPoint frameTop = env()->frame(121)->mapToGlobal(QPoint(0, 0));
-            EXPECT_EQ(w->geometry().top() - frameTop.y(), 17);  // 260 twips
+            EXPECT_EQ(w->clientArea()->size(), QSize(53, 252));
+            EXPECT_EQ(w->size(), QSize(55, 254));  // no caption: a thin border only
+            EXPECT_FALSE(w->hasCaptionBar());
+            // The window's outer frame is placed on the screen by the environment's client
+            // places: the canvas's width less 795 twips across, 260 twips below frame 121.
+            EXPECT_EQ(w->geometry().left(), env()->canvas()->width() - 53);
+            EXPECT_EQ(w->geometry().top() - env()->frame(121)->y(), 17);
+            EXPECT_EQ(w->pos(), QPoint(890, 110));
             EXPECT_EQ(w->button(103)->geometry(), QRect(3, 105, 47, 44));
             EXPECT_EQ(w->frame(105)->geometry(), QRect(0, 202, 53, 50));
             // The caption of the environment shows the chooser's highlighted description.

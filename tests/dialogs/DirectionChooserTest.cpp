@@ -267,7 +267,8 @@ TEST_F(DirectionChooserTest, LayoutPlacementAndLook) {
             auto* w = chooser();
             ASSERT_TRUE(w);
             // 3975 x 780 twips at 15 twips a pixel, centred on the screen.
-            EXPECT_EQ(w->size(), QSize(265, 52));
+            EXPECT_EQ(w->clientArea()->size(), QSize(265, 52));
+            EXPECT_EQ(w->size(), QSize(267, 54));  // no caption: a thin border only
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             EXPECT_LE((w->geometry().center() - screen.center()).manhattanLength(), 1);
             EXPECT_EQ(w->backColour(), colours::LightGrey);
@@ -282,14 +283,16 @@ TEST_F(DirectionChooserTest, LayoutPlacementAndLook) {
                 EXPECT_EQ(QuadroSceltaDirezione::description(i), texts[k]);
             }
             const QImage img = snapshot(w, "direction-chooser");
-            const QRect up = w->button(103)->geometry();
-            const QRect right = w->button(102)->geometry();
+            const QRect up = test::placeInWindow(w->button(103));
+            const QRect right = test::placeInWindow(w->button(102));
             EXPECT_EQ(img.pixelColor(up.left() - 2, up.center().y()), QColor(0, 255, 0));
             EXPECT_EQ(img.pixelColor(right.left() - 2, right.center().y()), QColor(0, 0, 255));
-            const QRect left = w->button(101)->geometry();
+            const QRect left = test::placeInWindow(w->button(101));
             EXPECT_EQ(img.pixelColor(left.left() - 2, left.center().y()), QColor(192, 192, 192));
-            // The black focus strip along the top.
+            // The black focus strip along the top, inside the black border.
             EXPECT_EQ(img.pixelColor(100, 0), QColor(0, 0, 0));
+            EXPECT_EQ(img.pixelColor(100, 1), QColor(0, 0, 0));
+            EXPECT_EQ(img.pixelColor(0, 27), QColor(0, 0, 0));
         })
         .enter()
         .run();

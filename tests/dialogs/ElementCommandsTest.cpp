@@ -604,7 +604,11 @@ TEST_F(ElementCommandsTest, SelectorMovesDeletesAndRedrawsTheCanvas) {
         EXPECT_EQ(selector()->defaultButton(), selector()->button(103));
         EXPECT_EQ(previewPixel(6000, 8000), colours::Red);  // the missing picture's frame
         EXPECT_EQ(previewPixel(7000, 1000), colours::Red);
-        snapshot(selector(), "element-selector");
+        // The selector covers the environment's information label: its caption bar is where
+        // the highlighted button is named.
+        EXPECT_TRUE(test::captionShows(snapshot(selector(), "element-selector"), selector(),
+                                       "Programma «VELPO»  -  Selezione Elemento  #  COMANDO: « Sposta all'Azione "
+                                       "precedente » "));
         // At the ends the moves beep and keep the action.
         int beeps = beepCount();
         selector()->Click(104);

@@ -216,7 +216,8 @@ TEST_F(SettingsPanelTest, OpensBesideButtons120And121AndTheCaptionCarriesProgram
             QuadroSettaggi* p = panel();
             EXPECT_EQ(p->placedAtTwips(), QPoint(13569, 1165));
             EXPECT_EQ(p->pos(), QPoint(905, 78));
-            EXPECT_EQ(p->size(), QSize(53, 651));
+            EXPECT_EQ(p->clientArea()->size(), QSize(53, 651));
+            EXPECT_EQ(p->size(), QSize(55, 653));  // no caption: a thin border only
             EXPECT_EQ(p->scanState().ScanPosition, 134);
             EXPECT_TRUE(p->frame(134)->isVisible());
             EXPECT_EQ(p->frame(134)->colour(), colours::Green);

@@ -609,7 +609,8 @@ TEST_F(TextWriterTest, Snapshot) {
             c.setPosition(writer()->cursorPosition());
             EXPECT_NE(c.charFormat().foreground().color(), QColor(Qt::red));
             const QImage img = snapshot(writer(), "text-writer");
-            EXPECT_EQ(img.size(), QSize(371, 576));
+            EXPECT_EQ(img.size(), QSize(377, 601));  // 371 x 576 and the caption bar and border
+            EXPECT_TRUE(test::captionShows(img, writer(), "Programma «VELPO»  -  Scrittura Testi"));
             writer()->TastoFunzTesto_Click(W::FnClose);
         })
         .run();

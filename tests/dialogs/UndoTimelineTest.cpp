@@ -120,7 +120,9 @@ TEST_F(UndoTimelineTest, OpensAtTheNewestSnapshotWithItsStepWidthSliderAndNumber
             const int middle = timelineTextMiddle();
             EXPECT_NEAR(middle, (c.stepWidth * c.n + 60) / 15.0, 2);
             EXPECT_NEAR(w->timeline()->x() + middle, w->slider()->x() + w->slider()->columnOf(c.n), 2);
-            if (c.n == 3) snapshot(w, "undo-timeline");
+            if (c.n == 3) {
+                EXPECT_TRUE(test::captionShows(snapshot(w, "undo-timeline"), w, "Programma «VELPO»  -  Annullamento Azioni"));
+            }
         });
         s.enter().run();
         EXPECT_EQ(answer, c.n);

@@ -90,7 +90,10 @@ TEST_F(EnvironmentTest, OpeningValuesTitleAndFirstHighlight) {
     EXPECT_EQ(env()->canvas()->pixelSize(), QSize(943, 667));
     EXPECT_EQ(frameColourAt(101), colours::Green);
     EXPECT_EQ(env()->scanState().ScanRunning, 1);
-    snapshot(env(), "drawing-environment");
+    // The caption names the highlighted command on the window's own caption bar.
+    const QImage img = snapshot(env(), "drawing-environment");
+    EXPECT_EQ(img.size(), QSize(1024, 768));
+    EXPECT_TRUE(test::captionShows(img, env(), S.EnvironmentTitle + "  #  COMANDO: « Primitiva Linea »"));
 }
 
 TEST_F(EnvironmentTest, UndoCodeStartsAtTheLargestStoredSnapshot) {

@@ -69,7 +69,10 @@ TEST_F(InformationScreenTest, ShowsTheFormattedDocumentAndEnterSpaceEscapeOrChiu
              EXPECT_TRUE(heading.blockFormat().alignment() & Qt::AlignHCenter);
              EXPECT_TRUE(heading.begin().fragment().charFormat().font().bold());
              EXPECT_FALSE(doc->findBlockByNumber(2).begin().fragment().charFormat().font().bold());
-             if (key == Qt::Key_Return) snapshot(w, "information-screen");
+             if (key == Qt::Key_Return) {
+                 EXPECT_TRUE(test::captionShows(snapshot(w, "information-screen"), w,
+                                                " Progetto «VELPO» - Informazioni Programma"));
+             }
          })
             .call([key] {
                 if (key) velpo::test::pressKey(key);

@@ -144,8 +144,9 @@ TEST_F(MessageBoxTest, LooksAsASwitchUserSeesIt) {
         .call([this] {
             const QImage img = snapshot(box(), "message-box-kind4");
             // The green frame shows around the highlighted NO button.
-            const QRect b = box()->button(102)->geometry();
+            const QRect b = test::placeInWindow(box()->button(102));
             EXPECT_EQ(img.pixelColor(b.left() - 2, b.center().y()), QColor(0, 255, 0));
+            EXPECT_TRUE(test::captionShows(img, box(), " Programma «VELPO»  -  INFORMAZIONI  E  SCELTE"));
         })
         .enter()
         .run();

@@ -40,9 +40,10 @@ TEST_F(ProgressWindowTest, ShowsOnlyItsMessageInBlackOnYellow) {
         EXPECT_EQ(S.ProgressTextOnly, 1);
         EXPECT_EQ(S.ProgressStep, 0);
         const QImage img = snapshot(w, "progress-window");
-        const QRect label = w->message()->geometry();
+        const QRect label = test::placeInWindow(w->message());
         EXPECT_EQ(img.pixelColor(label.left() + 3, label.center().y()), QColor(255, 255, 0));
         EXPECT_EQ(img.pixelColor(label.left(), label.center().y()), QColor(0, 0, 0));  // the single border
+        EXPECT_TRUE(test::captionShows(img, w, " Programma «VELPO» - Visualizzazione avanzamento procedura"));
         notice.reset();
         EXPECT_EQ(Form::topForm(), nullptr);
     });

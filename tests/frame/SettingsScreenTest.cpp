@@ -216,8 +216,9 @@ TEST_F(SettingsScreenTest, ScreenIsFilledFromTheProgramSettings) {
          EXPECT_EQ(S.SettingsFilling, 0);
          EXPECT_FALSE(w->settingsChanged());
          const QImage img = look(w, "settings-screen-mode2");
+         EXPECT_TRUE(test::captionShows(img, w, " Programma «VELPO» - CONFIGURAZIONI GENERALI"));
          // The chosen mode's text shows red on white.
-         const QRect chosen = w->modeOption(102)->geometry().translated(w->modeOption(102)->parentWidget()->pos());
+         const QRect chosen = test::placeInWindow(w->modeOption(102));
          bool red = false;
          for (int x = chosen.left(); x < chosen.right() && !red; ++x)
              for (int y = chosen.top(); y < chosen.bottom() && !red; ++y) red = img.pixelColor(x, y) == QColor(255, 0, 0);

@@ -105,7 +105,9 @@ TEST_F(StartupTest, StartsIntoTheScanningMainMenuWithTheSystemFolderActive) {
         EXPECT_EQ(S.MessageTable[i].toStdString(), expected.toStdString()) << "entry " << i;
     }
     EXPECT_TRUE(systemMessages_.empty());
-    snapshot(menu, "main-menu");
+    const QImage img = snapshot(menu, "main-menu");
+    EXPECT_EQ(img.size(), QSize(1024, 768));
+    EXPECT_TRUE(test::captionShows(img, menu, menu->windowTitle()));
 }
 
 TEST_F(StartupTest, FailureExitsCarryTheirCodeAndSection) {

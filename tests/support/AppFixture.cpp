@@ -86,6 +86,26 @@ int AppFixture::storedConfig(const char* column) {
     return db->scalar(QStringLiteral("SELECT \"%1\" FROM ConfigurazioniGenerali").arg(QString::fromUtf8(column))).toInt();
 }
 
+::testing::AssertionResult captionShows(const QImage& picture, const Form* form, const QString& title) {
+    const QRect strip = form->captionRect();
+    if (strip.isEmpty()) return ::testing::AssertionFailure() << "the window has no caption bar";
+    const QImage drawn = picture.copy(strip).convertToFormat(QImage::Format_RGB32);
+    const QImage expected = Form::captionImage(title, strip.size()).convertToFormat(QImage::Format_RGB32);
+    int white = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb c = drawn.pixel(x, y);
+            if (c != expected.pixel(x, y))
+                return ::testing::AssertionFailure()
+                       << "the caption differs from \"" << title.toStdString() << "\" at " << x << ", " << y;
+            if (c == qRgb(255, 255, 255)) ++white;
+            else if (c != qRgb(0, 0, 128))
+                return ::testing::AssertionFailure() << "the caption has a colour of its own at " << x << ", " << y;
+        }
+    if (white == 0) return ::testing::AssertionFailure() << "the caption shows no text";
+    return ::testing::AssertionSuccess();
+}
+
 QImage AppFixture::snapshot(QWidget* w, const QString& name) {
     QImage img = w->grab().toImage();
     img.save(QString::fromStdString((outputDir() / (name.toStdString() + ".png")).string()));

@@ -25,6 +25,15 @@ T* findForm() {
     return nullptr;
 }
 
+// A control's place in the picture of its whole window, caption bar and border included.
+inline QRect placeInWindow(const QWidget* control) {
+    return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
+}
+
+// The window's picture shows `title` on its caption bar: the title strip holds exactly what a
+// caption with that text looks like, and the text is not blank.
+::testing::AssertionResult captionShows(const QImage& windowPicture, const Form* form, const QString& title);
+
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override;

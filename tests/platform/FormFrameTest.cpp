@@ -1,0 +1,127 @@
+// The frame every window draws itself: the caption bar with the window's title, the border, and
+// the client area in which the controls keep their places.
+#include "platform/Controls.h"
+#include "platform/Form.h"
+#include "platform/Twips.h"
+#include "support/AppFixture.h"
+#include "support/Fixtures.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace velpo;
+
+namespace {
+
+// A window with two controls placed in twips, one of them hidden before the first show.
+struct Probe : Form {
+    PictureBox* corner;
+    PictureBox* hiddenBox;
+    Probe() {
+        setBackColour(0x808000);
+        corner = new PictureBox(this, colours::Red);
+        placeTwips(corner, 0, 0, 150, 150);
+        hiddenBox = new PictureBox(this, colours::Yellow);
+        placeTwips(hiddenBox, 300, 300, 150, 150);
+        hiddenBox->hide();
+    }
+};
+
+// The picture of the window as the screen shows it.
+QImage onScreen(QWidget* w) {
+    QCoreApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+TEST(FormFrame, WindowIsItsClientAreaAndItsFrame) {
+    struct Case {
+        bool caption;
+        int widthTwips, heightTwips;
+        QSize window;
+        QPoint client;
+    } cases[] = {
+        {true, 4755, 5055, {317 + 6, 337 + 25}, {3, 22}},  // border 3, title strip 18, a line under it
+        {false, 3975, 780, {265 + 2, 52 + 2}, {1, 1}},     // no caption: a thin border
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption ? "with a caption" : "without a caption");
+        auto* w = new Probe;  // unload() deletes it
+        w->setCaptionBar(c.caption);
+        w->setClientSizeTwips(c.widthTwips, c.heightTwips);
+        w->setWindowTitle(QStringLiteral("Programma «VELPO»  -  Prova"));
+        w->showModeless();
+        EXPECT_EQ(w->size(), c.window);
+        EXPECT_EQ(w->clientRect(), QRect(c.client, QSize(twipsToPx(c.widthTwips), twipsToPx(c.heightTwips))));
+        EXPECT_EQ(w->clientArea()->geometry(), w->clientRect());
+        // The controls keep their client places, and what was hidden stays hidden.
+        EXPECT_EQ(w->corner->parentWidget(), w->clientArea());
+        EXPECT_EQ(w->corner->geometry(), QRect(0, 0, 10, 10));
+        EXPECT_EQ(w->corner->mapTo(w, QPoint(0, 0)), c.client);
+        EXPECT_TRUE(w->corner->isVisible());
+        EXPECT_FALSE(w->hiddenBox->isVisible());
+        const QImage img = w->grab().toImage();
+        EXPECT_EQ(test::pixelAt(img, c.client.x(), c.client.y()), colours::Red);
+        EXPECT_EQ(test::pixelAt(img, c.client.x() + 25, c.client.y() + 25), VbColour(0x808000));  // not the hidden box
+        if (c.caption) {
+            EXPECT_TRUE(test::captionShows(img, w, QStringLiteral("Programma «VELPO»  -  Prova")));
+            EXPECT_EQ(w->captionRect(), QRect(3, 3, c.window.width() - 6, 18));
+        } else {
+            EXPECT_TRUE(w->captionRect().isEmpty());
+            for (QPoint p : {QPoint(0, 0), QPoint(c.window.width() - 1, 30), QPoint(40, c.window.height() - 1)})
+                EXPECT_EQ(test::pixelAt(img, p.x(), p.y()), colours::Black) << p.x() << ", " << p.y();
+        }
+        w->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(FormFrame, FullScreenWindowFillsTheScreenWithItsCaptionAndClientArea) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(screen.size(), QSize(1024, 768));
+    auto* w = new Probe;  // unload() deletes it
+    w->setClientSizeTwips(15270, 11145);
+    w->setWindowTitle(QStringLiteral("Menù"));
+    w->showFullScreenFixed();
+    EXPECT_EQ(w->geometry(), screen);
+    EXPECT_EQ(w->clientRect(), QRect(3, 22, 15270 / 15, 11145 / 15));
+    const QImage img = onScreen(w);
+    ASSERT_EQ(img.size(), QSize(1024, 768));
+    // No band: the client area's last row is the window's colour, the three rows under it the
+    // border, and the screen ends there.
+    const int clientBottom = w->clientRect().bottom();
+    EXPECT_EQ(clientBottom, 768 - 3 - 1);
+    EXPECT_EQ(test::pixelAt(img, 500, clientBottom), VbColour(0x808000));
+    for (int y = clientBottom + 1; y < 768; ++y) EXPECT_NE(test::pixelAt(img, 500, y), VbColour(0x808000)) << y;
+    // The border's dark outer line runs along the screen's last row and column.
+    EXPECT_EQ(test::pixelAt(img, 500, 767), VbColour(0x404040));
+    EXPECT_EQ(test::pixelAt(img, 1023, 400), VbColour(0x404040));
+    EXPECT_TRUE(test::captionShows(img, w, QStringLiteral("Menù")));
+    w->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(FormFrame, CaptionFollowsTheTitleOnTheScreenAndCutsALongOneShort) {
+    auto* w = new Probe;  // unload() deletes it
+    w->setClientSizeTwips(4755, 1500);
+    w->setWindowTitle(QStringLiteral("|"));
+    w->showModeless();
+    EXPECT_TRUE(test::captionShows(onScreen(w), w, QStringLiteral("|")));
+    // A change of the title alone repaints the strip on the screen.
+    const QString title = QStringLiteral("«VELPO»  #  COMANDO: « Primitiva Linea »");
+    w->setWindowTitle(title);
+    EXPECT_TRUE(test::captionShows(onScreen(w), w, title));
+    // A title longer than the strip ends in an ellipsis inside it, clear of the border.
+    const QString longTitle = QString(QStringLiteral("Programma «VELPO» ")).repeated(6);
+    w->setWindowTitle(longTitle);
+    const QImage img = onScreen(w);
+    EXPECT_TRUE(test::captionShows(img, w, longTitle));
+    const QRect strip = w->captionRect();
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.right() - 1; x <= strip.right(); ++x)
+            EXPECT_EQ(test::pixelAt(img, x, y), VbColour(0x800000)) << x << ", " << y;  // the strip's blue
+    w->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
