@@ -99,6 +99,24 @@ protected:
         return again;
     }
 
+    // The canvas column of the leftmost ink in the rows of a line that starts at 3500 units down
+    // and falls to the right: the column of its start; -1 for none.
+    int lineStartColumn(const ScanView& env) {
+        const QPoint canvas = env.clientOrigin + QPoint(1, 52);
+        const QImage img = screen_->grab();
+        for (int x = 250; x <= 400; ++x)
+            for (int y = 226; y <= 242; ++y)
+                if ((img.pixel(canvas + QPoint(x, y)) | 0xff000000u) == qRgb(0, 0, 0)) return x;
+        return -1;
+    }
+
+    // Rows of sql on the drawings database, read as soon as the program lets go of it.
+    std::optional<QueryResult> waitDrawings(const QString& sql) {
+        std::optional<QueryResult> rows;
+        waitFor([&] { return (rows = install_.queryDrawings(sql)).has_value(); });
+        return rows;
+    }
+
     // Waits until the highlight of view rests on button index.
     ::testing::AssertionResult waitHighlight(const ScanView& view, int index) {
         int seen = 0;
@@ -327,16 +345,8 @@ TEST_F(EndToEnd, DirectionScanningStepsTheLineStartUntilChiudi) {
     ASSERT_TRUE(chooser) << "no direction chooser with Sinistra highlighted";
     screen_->tap(Enter);  // Sinistra
 
-    // The start lies at (5572, 3500) on the canvas; a step is 50 units, 3.3 pixels. The
-    // leftmost ink of the line's first rows is its start.
-    const QPoint canvas = env->clientOrigin + QPoint(1, 52);
-    auto startColumn = [&] {
-        const QImage img = screen_->grab();
-        for (int x = 300; x <= 400; ++x)
-            for (int y = 226; y <= 242; ++y)
-                if ((img.pixel(canvas + QPoint(x, y)) | 0xff000000u) == qRgb(0, 0, 0)) return x;
-        return -1;
-    };
+    // The start lies at (5572, 3500) on the canvas; a step is 50 units, 3.3 pixels.
+    auto startColumn = [&] { return lineStartColumn(*env); };
     ASSERT_TRUE(waitFor([&] { return std::abs(startColumn() - 372) <= 1; })) << "no line start at 5572";
     for (int step = 1; step <= 3; ++step) {
         screen_->tap(Space);
@@ -373,6 +383,54 @@ TEST_F(EndToEnd, DirectionScanningStepsTheLineStartUntilChiudi) {
     EXPECT_EQ(actions->rows[0][1].toInt(), 3500);
     EXPECT_EQ(actions->rows[0][2].toInt(), 8572);
     EXPECT_EQ(actions->rows[0][3].toInt(), 6500);
+}
+
+// The same edit in mode 1 on the real clock: the program steps the start left once per pace
+// until the select switch brings the chooser back, where Chiudi ends the edit.
+TEST_F(EndToEnd, AutomaticDirectionScanningRepeatsStepsUntilTheSelectSwitch) {
+    install_.setScanning(1, 1, 2, Pace);
+    startVelpo();
+
+    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
+    screen_->tap(Enter);
+    const std::optional<ScanView> env = waitScanWindow(true, environmentFrames(), 101, menu->window.id);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
+    screen_->tap(Enter);  // Primitiva Linea
+    ASSERT_TRUE(waitHighlight(*env, 105));
+    screen_->tap(Enter);  // Modifica Inizio Linea
+    const std::optional<ScanView> chooser = waitScanWindow(false, directionChooserFrames(), 101);
+    ASSERT_TRUE(chooser) << "no direction chooser with Sinistra highlighted";
+    screen_->tap(Enter);  // Sinistra
+
+    // Two steps at least (the start at 5472 or further left), without a key.
+    ASSERT_TRUE(waitFor([&] {
+        const int x = lineStartColumn(*env);
+        return x >= 0 && x <= 366;
+    })) << "the start did not step left by itself; it is at column " << lineStartColumn(*env);
+    screen_->tap(Enter);
+    const std::optional<ScanView> again = waitWindowLike(*chooser);
+    ASSERT_TRUE(again) << "the select switch did not bring the direction chooser back";
+    const int stoppedAt = lineStartColumn(*env);
+    ASSERT_TRUE(waitHighlight(*again, 105));
+    screen_->tap(Enter);  // Chiudi
+    // The edit is over and the scan goes on from its button to the commit.
+    ASSERT_TRUE(waitHighlight(*env, 117));
+    EXPECT_EQ(lineStartColumn(*env), stoppedAt) << "the start moved on after the select switch";
+    screen_->tap(Enter);  // Fissa le modifiche sul Disegno
+
+    const QPoint frame101 = env->clientOrigin + environmentFrames().at(101) + QPoint(1, 1);
+    ASSERT_TRUE(waitFor([&] { return (screen_->grab().pixel(frame101) | 0xff000000u) != qRgb(0, 0, 255); }))
+        << "the line is still in progress";
+    const std::optional<QueryResult> actions = waitDrawings(QStringLiteral("SELECT XInizio, YInizio FROM ") +
+                                                            quotedIdentifier(install_.settings().drawingActionsTable) +
+                                                            QStringLiteral(" WHERE CodiceDisegno = 1000001"));
+    ASSERT_TRUE(actions && actions->rows.size() == 1u) << "the committed line";
+    const int xStart = actions->rows[0][0].toInt();
+    EXPECT_LE(xStart, 5572 - 2 * 50);
+    EXPECT_EQ((5572 - xStart) % 50, 0) << "the start moved by whole steps: " << xStart;
+    EXPECT_NEAR(xStart / 15.0, stoppedAt, 1.0) << "the stored start is not the one shown";
+    EXPECT_EQ(actions->rows[0][1].toInt(), 3500);
 }
 
 // ---------------------------------------------------------------------------------------------
