@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/Error.h"
 
+#include <array>
 #include <limits>
 
 namespace velpo {
@@ -32,8 +33,9 @@ Database& openConnection(const std::shared_ptr<Database>& db, const char* which)
 Database& drawingsDb() { return openConnection(S.DrawingsDatabase, "dei disegni"); }
 Database& objectsDb() { return openConnection(S.ObjectsDatabase, "degli oggetti"); }
 
-DrawingAction readAction(const Recordset& rs) {
-    const QStringList& c = actionColumns();
+// The action at the record set's current record; c holds the indexes of the 22 action
+// columns in the record set, looked up once for all its records.
+DrawingAction readAction(const Recordset& rs, const std::array<int, 22>& c) {
     DrawingAction a;
     a.TipoAzione = rs.fieldInt(c[0]);
     a.XInizio = rs.fieldInt(c[1]);
@@ -110,8 +112,11 @@ ActionArray readActions(Database& db, const QString& table, const QString& owner
     if (count > Max16) overflow();
     ActionArray list;
     redim(list, std::size_t(count));
+    std::array<int, 22> columns{};
+    const QStringList& names = actionColumns();
+    for (std::size_t k = 0; k < columns.size(); ++k) columns[k] = rs.column(names[int(k)]);
     for (int i = 1; i <= count; ++i) {
-        list[std::size_t(i)] = readAction(rs);
+        list[std::size_t(i)] = readAction(rs, columns);
         rs.MoveNext();
     }
     rs.Close();

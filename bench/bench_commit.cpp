@@ -2,6 +2,7 @@
 // canvas, write the undo snapshot), beside inserting the same rows with bare prepared
 // statements of the engine in one transaction, in the same run. The time column is the time of
 // one commit.
+#include "BenchDrawing.h"
 #include "archive/Installer.h"
 #include "archive/Schema.h"
 #include "drawing/Rendering.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 using namespace velpo;
 
@@ -77,46 +77,18 @@ void BM_Commit(benchmark::State& state) {
     }
 }
 
-// The same rows with the engine's own prepared statement, one transaction, no conversions.
+// The same rows with the engine's own prepared statement, one transaction.
 void BM_BareInserts(benchmark::State& state) {
     openInstallation();
     sqlite3* db = S.DrawingsDatabase->handle();
     const int n = int(state.range(0));
-    const QByteArray sql = "INSERT INTO AzioniDisegni (CodiceDisegno, NumAzione, TipoAzione, XInizio, YInizio, XFine, "
-                           "YFine, ColLinea, ColZona, FlagPienoVuoto, SpessLinea, XCentro, YCentro, RadIniz, RadFine, "
-                           "RaggioVert, RaggioOriz, InterlineaTesto, Testo, NomeFont, SizeFont, Corsivo, Grassetto, "
-                           "NomeFileImmagine) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
     drawingOf(n);
     for (auto _ : state) {
         state.PauseTiming();
         S.DrawingsDatabase->exec("DELETE FROM Disegni WHERE CodiceDisegno >= 1000000");
         S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (1000001, '1000001', 1)");
         state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
-        for (int i = 1; i <= n; ++i) {
-            const DrawingAction& a = S.ActionList[i];
-            int k = 1;
-            sqlite3_bind_int(st, k++, 1000001);
-            sqlite3_bind_int(st, k++, i);
-            for (int v : {a.TipoAzione, a.XInizio, a.YInizio, a.XFine, a.YFine, a.ColLinea, a.ColZona, a.FlagPienoVuoto,
-                          a.SpessLinea})
-                sqlite3_bind_int(st, k++, v);
-            for (float f : {a.XCentro, a.YCentro, a.RadIniz, a.RadFine, a.RaggioVert, a.RaggioOriz})
-                sqlite3_bind_double(st, k++, f);
-            sqlite3_bind_int(st, k++, a.InterlineaTesto);
-            sqlite3_bind_text(st, k++, "", 0, SQLITE_STATIC);
-            sqlite3_bind_text(st, k++, "", 0, SQLITE_STATIC);
-            sqlite3_bind_int(st, k++, a.SizeFont);
-            sqlite3_bind_int(st, k++, a.Corsivo);
-            sqlite3_bind_int(st, k++, a.Grassetto);
-            sqlite3_bind_text(st, k++, "", 0, SQLITE_STATIC);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (!bench::bareInsert(db, 1000001, &S.ActionList[1], n)) state.SkipWithError("a row was refused");
     }
 }
 

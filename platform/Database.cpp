@@ -401,8 +401,11 @@ void Recordset::load(const QString& sql, const QVariantList& params, bool withRo
     rows_.reserve(r.rows.size());
     for (QVariantList& values : r.rows) {
         Row row;
-        if (withRowid) row.rowid = values.first().toLongLong();
-        row.values = values.mid(skip);
+        if (withRowid) {
+            row.rowid = values.first().toLongLong();
+            values.removeFirst();
+        }
+        row.values = std::move(values);
         rows_.push_back(std::move(row));
     }
     live_ = int(rows_.size());
@@ -491,9 +494,17 @@ int Recordset::RecordCount() const {
 
 // ---- Field reads
 
-QVariant Recordset::field(const QString& name) const {
+int Recordset::column(const QString& name) const {
     checkOpen();
-    const int i = columnIndex(name);
+    return columnIndex(name);
+}
+
+QVariant Recordset::field(const QString& name) const { return field(column(name)); }
+
+QVariant Recordset::field(int i) const {
+    checkOpen();
+    if (i < 0 || i >= columns_.size())
+        raise(dberr::ItemNotFound, QStringLiteral("Elemento %1 non trovato in questo insieme.").arg(i));
     if (mode_ != EditMode::None) {
         const auto it = pending_.find(i);
         if (it != pending_.end()) return it->second;
@@ -541,18 +552,23 @@ qint64 toWhole(const QVariant& v, qint64 lo, qint64 hi) {
 
 }  // namespace
 
-std::int32_t Recordset::fieldInt(const QString& name) const {
-    return std::int32_t(toWhole(field(name), std::numeric_limits<std::int32_t>::min(),
+std::int32_t Recordset::fieldInt(const QString& name) const { return fieldInt(column(name)); }
+std::int16_t Recordset::fieldShort(const QString& name) const { return fieldShort(column(name)); }
+float Recordset::fieldFloat(const QString& name) const { return fieldFloat(column(name)); }
+QString Recordset::fieldText(const QString& name) const { return fieldText(column(name)); }
+
+std::int32_t Recordset::fieldInt(int column) const {
+    return std::int32_t(toWhole(field(column), std::numeric_limits<std::int32_t>::min(),
                                 std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int16_t Recordset::fieldShort(const QString& name) const {
-    return std::int16_t(toWhole(field(name), std::numeric_limits<std::int16_t>::min(),
+std::int16_t Recordset::fieldShort(int column) const {
+    return std::int16_t(toWhole(field(column), std::numeric_limits<std::int16_t>::min(),
                                 std::numeric_limits<std::int16_t>::max()));
 }
 
-float Recordset::fieldFloat(const QString& name) const {
-    const QVariant v = field(name);
+float Recordset::fieldFloat(int column) const {
+    const QVariant v = field(column);
     if (!v.isValid() || v.isNull()) raiseNull();
     double d = 0;
     switch (v.typeId()) {
@@ -570,8 +586,8 @@ float Recordset::fieldFloat(const QString& name) const {
     return float(d);
 }
 
-QString Recordset::fieldText(const QString& name) const {
-    const QVariant v = field(name);
+QString Recordset::fieldText(int column) const {
+    const QVariant v = field(column);
     if (!v.isValid() || v.isNull()) raiseNull();
     switch (v.typeId()) {
     case QMetaType::LongLong: return QString::number(v.toLongLong());

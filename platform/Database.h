@@ -168,6 +168,14 @@ public:
     std::int16_t fieldShort(const QString& name) const;  // the same, to 16 bits
     float fieldFloat(const QString& name) const;
     QString fieldText(const QString& name) const;       // Null 94
+    // The same reads by column index, for reading many records: the index of a name (not
+    // case-sensitive; 3265 when there is no such column) is looked up once.
+    int column(const QString& name) const;
+    QVariant field(int column) const;
+    std::int32_t fieldInt(int column) const;
+    std::int16_t fieldShort(int column) const;
+    float fieldFloat(int column) const;
+    QString fieldText(int column) const;
 
     // Writes
     void AddNew();

@@ -185,6 +185,14 @@ TEST_F(DatabaseTest, RecordsetMoves) {
     rs.MoveNext();
     EXPECT_EQ(rs.fieldInt(QStringLiteral("id")), 1);
     EXPECT_EQ(errorOf([&] { rs.field(QStringLiteral("nessuna")); }), dberr::ItemNotFound);
+    // Reads by index: the index of a name is the column's place, whatever the case.
+    const int name = rs.column(QStringLiteral("Name"));
+    EXPECT_EQ(name, 1);
+    EXPECT_EQ(rs.fieldText(name), QStringLiteral("a"));
+    EXPECT_EQ(rs.fieldInt(rs.column(QStringLiteral("ID"))), 1);
+    EXPECT_EQ(errorOf([&] { rs.column(QStringLiteral("nessuna")); }), dberr::ItemNotFound);
+    for (int outside : {-1, int(rs.columns().size())})
+        EXPECT_EQ(errorOf([&] { rs.field(outside); }), dberr::ItemNotFound) << outside;
 
     Recordset none = Recordset::query(*db, QStringLiteral("t"), QStringLiteral("WHERE id > ?"), {10});
     EXPECT_TRUE(none.Eof());
