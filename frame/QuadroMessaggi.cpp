@@ -2,6 +2,13 @@
 
 #include "frame/State.h"
 #include "platform/System.h"
+#include "platform/Twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 namespace velpo {
 
@@ -14,22 +21,63 @@ constexpr ButtonLook OkLook{"OK", colours::Green};
 constexpr ButtonLook YesLook{"S I", colours::Green};
 constexpr ButtonLook NoLook{"NO", colours::Red};
 constexpr ButtonLook CancelLook{"Annulla", colours::Yellow};
+
+// The layout in twips; a long message widens and lengthens it (see fitToText).
+constexpr double ClientWidth = 4755, ClientHeight = 5055;
+constexpr double TextLeft = -30, TextTop = 15, TextWidth = 4800, TextHeight = 4335;
+constexpr double ButtonLefts[] = {330, 1710, 3090};
+constexpr double ButtonTop = 4410, ButtonWidth = 1260, ButtonHeight = 570, FrameMargin = 60;
+constexpr double StripLeft = 0, StripTop = -15, StripWidth = 4740, StripHeight = 60;
+// The smallest screen on which the box is shown (the screen warning's) holds it whole.
+constexpr int SmallestScreenWidth = 800, SmallestScreenHeight = 600;
 }  // namespace
 
 QuadroMessaggi::QuadroMessaggi() : ScanningWindow(101, 103) {
     setWindowTitle(QStringLiteral(" Programma «VELPO»  -  INFORMAZIONI  E  SCELTE"));
-    setClientSizeTwips(4755, 5055);
+    setClientSizeTwips(int(ClientWidth), int(ClientHeight));
     setBackColour(colours::LightGrey);
     setFont(classicFont(QStringLiteral("Times New Roman"), 12, true));
     text_ = new RichTextBox(this);
-    placeTwips(text_, -30, 15, 4800, 4335);
+    placeTwips(text_, TextLeft, TextTop, TextWidth, TextHeight);
     text_->setFont(classicFont(QStringLiteral("Times New Roman"), 11.25, true));
-    const double lefts[] = {330, 1710, 3090};
     for (int i = 0; i < 3; ++i) {
-        auto* b = addButton(101 + i, lefts[i], 4410, 1260, 570, 60);
+        auto* b = addButton(101 + i, ButtonLefts[i], ButtonTop, ButtonWidth, ButtonHeight, FrameMargin);
         b->setFont(i < 2 ? classicFont(QStringLiteral("Arial"), 12.75, true) : font());
     }
-    addFocusStrip(0, -15, 4740, 60);
+    addFocusStrip(StripLeft, StripTop, StripWidth, StripHeight);
+}
+
+void QuadroMessaggi::fitToText() {
+    // The message's lines are written to fit the box; where the box's font needs more room the
+    // box grows, as wide as the widest line and as tall as all of them, since a switch user
+    // cannot scroll the text. The window stays within the smallest screen it is shown on.
+    const QFontMetrics fm(text_->font());
+    int widest = 0;
+    for (const QString& line : text_->plainTextCr().split(QChar(13)))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int chrome = 2 * (text_->frameWidth() + int(std::ceil(text_->document()->documentMargin()))) + 2;
+    QSize room(SmallestScreenWidth, SmallestScreenHeight);
+    if (QScreen* s = QGuiApplication::primaryScreen()) room = room.boundedTo(s->availableGeometry().size());
+    room -= size();  // what the box may still grow by
+    const int dx = std::clamp(widest + chrome - text_->width(), 0, std::max(0, room.width()));
+    QTextDocument measure;
+    measure.setDefaultFont(text_->font());
+    measure.setDocumentMargin(text_->document()->documentMargin());
+    measure.setPlainText(text_->toPlainText());
+    measure.setTextWidth(text_->width() + dx - 2 * text_->frameWidth());
+    const int textHeight = int(std::ceil(measure.size().height())) + 2 * text_->frameWidth();
+    const int dy = std::clamp(textHeight - text_->height(), 0, std::max(0, room.height()));
+    if (dx == 0 && dy == 0) return;
+    const double wx = dx * TwipsPerPixel, wy = dy * TwipsPerPixel;
+    setClientSizeTwips(int(ClientWidth + wx), int(ClientHeight + wy));
+    placeTwips(text_, TextLeft, TextTop, TextWidth + wx, TextHeight + wy);
+    for (int i = 0; i < 3; ++i) {
+        const double left = ButtonLefts[i] + wx / 2, top = ButtonTop + wy;
+        placeTwips(buttons_.at(101 + i), left, top, ButtonWidth, ButtonHeight);
+        placeTwips(frames_.at(101 + i), left - FrameMargin, top - FrameMargin, ButtonWidth + 2 * FrameMargin,
+                   ButtonHeight + 2 * FrameMargin);
+    }
+    placeTwips(focusFix_, StripLeft, StripTop, StripWidth + wx, StripHeight);
 }
 
 void QuadroMessaggi::AttivaQuadroMessaggi() {
@@ -70,6 +118,7 @@ void QuadroMessaggi::AttivaQuadroMessaggi() {
     frames_.at(st_.ScanPosition)->setColour(colours::Green);
     frames_.at(st_.ScanPosition)->show();
     text_->setPlainTextCr(S.MessageText);
+    fitToText();
     S.MessageAnswer = 0;
 }
 

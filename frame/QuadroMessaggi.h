@@ -21,6 +21,7 @@ protected:
     bool scansAutomatically() const override;
 
 private:
+    void fitToText();
     RichTextBox* text_;
 };
 

@@ -1,6 +1,12 @@
 #include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
+#include "frame/Startup.h"
 #include "support/AppFixture.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace velpo;
 
@@ -150,4 +156,49 @@ TEST_F(MessageBoxTest, LooksAsASwitchUserSeesIt) {
         })
         .enter()
         .run();
+}
+
+TEST_F(MessageBoxTest, EveryLineOfALongMessageIsSeenOnTheSmallestScreen) {
+    // The screen warning is shown on screens smaller than the layout's, down to 800 x 600; the
+    // box is centred there and a switch user cannot scroll its text.
+    QStringList many;
+    for (int i = 1; i <= 22; ++i) many << QString("Riga %1").arg(i);
+    struct Case {
+        const char* name;
+        QString text;
+        bool keepsLayout;  // the box keeps the size of its layout
+    };
+    const Case cases[] = {
+        {"message-box-screen-warning", screenWarningText(), false},  // lines wider than the box
+        {"message-box-many-lines", many.join(QChar(13)), false},      // more lines than it holds
+        {"message-box-short", QString("ATTENZIONE!") + QChar(13) + "Non esiste alcuna Cartella Attiva!", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = script();
+        s.call([&] { answer = ShowMessage(c.text, 2, 1); })
+            .call([&] {
+                QuadroMessaggi* w = box();
+                ASSERT_TRUE(w);
+                RichTextBox* t = w->textBox();
+                EXPECT_EQ(t->verticalScrollBar()->maximum(), 0);
+                EXPECT_LE(t->document()->size().height(), t->viewport()->height());
+                // Every line as it was written: none is broken in two.
+                for (QTextBlock b = t->document()->begin(); b.isValid(); b = b.next())
+                    EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
+                EXPECT_LE(w->width(), 800);
+                EXPECT_LE(w->height(), 600);
+                EXPECT_EQ(w->clientArea()->size() == QSize(317, 337), c.keepsLayout);
+                // The buttons stay under the text, inside the box, with their frames.
+                const QRect text = test::placeInWindow(t), ok = test::placeInWindow(w->button(101));
+                EXPECT_LT(text.bottom(), test::placeInWindow(w->frame(101)).top());
+                EXPECT_TRUE(w->clientRect().contains(test::placeInWindow(w->frame(103))));
+                const QImage img = snapshot(w, c.name);
+                EXPECT_EQ(img.pixelColor(ok.center()), QColor(0, 255, 0));
+                EXPECT_EQ(img.pixelColor(ok.left() - 2, ok.center().y()), QColor(0, 255, 0));  // its frame
+            })
+            .enter()
+            .run();
+        EXPECT_EQ(answer, 1);
+    }
 }
