@@ -20,6 +20,10 @@ constexpr unsigned long Right = XK_Right;
 // key to arrive while it is on the button the test chose.
 constexpr int Pace = 500;
 
+// Colours as the screen shows them: the ink of a new drawing and the frame of an element in progress.
+const QRgb Ink = qRgb(0, 0, 0);
+const QRgb InProgress = qRgb(0, 0, 255);
+
 const char* keyName(unsigned long k) { return k == Enter ? "Enter" : k == Space ? "Space" : "Right"; }
 
 class EndToEnd : public ::testing::Test {
@@ -35,7 +39,8 @@ protected:
                                                                 QString::fromUtf8(info->name()));
             name.replace(QLatin1Char('/'), QLatin1Char('_'));
             const QByteArray out = qgetenv("VELPO_TEST_OUTPUT");
-            const QString dir = out.isEmpty() ? QDir::tempPath() + QStringLiteral("/velpo-test-output") : QString::fromLocal8Bit(out);
+            const QString dir = out.isEmpty() ? QDir::tempPath() + QStringLiteral("/velpo-test-output")
+                                              : QString::fromLocal8Bit(out);
             QDir().mkpath(dir);
             screen_->grab().save(dir + QLatin1Char('/') + name);
             QFile log(install_.scratch() + QStringLiteral("/velpo.log"));
@@ -106,8 +111,15 @@ protected:
         const QImage img = screen_->grab();
         for (int x = 250; x <= 400; ++x)
             for (int y = 226; y <= 242; ++y)
-                if ((img.pixel(canvas + QPoint(x, y)) | 0xff000000u) == qRgb(0, 0, 0)) return x;
+                if (img.pixel(canvas + QPoint(x, y)) == Ink) return x;
         return -1;
+    }
+
+    // Waits for the frame of the line command to lose the colour of an element in progress: the
+    // commit has ended, its undo snapshot stored.
+    bool waitLineCommitted(const ScanView& env) {
+        const QPoint frame101 = env.clientOrigin + environmentFrames().at(101) + QPoint(1, 1);
+        return waitFor([&] { return screen_->grab().pixel(frame101) != InProgress; });
     }
 
     // Rows of sql on the drawings database, read as soon as the program lets go of it.
@@ -120,8 +132,10 @@ protected:
     // Waits until the highlight of view rests on button index.
     ::testing::AssertionResult waitHighlight(const ScanView& view, int index) {
         int seen = 0;
-        if (waitFor([&] { return (seen = view.highlighted(screen_->grab())) == index; })) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the highlight did not reach " << index << " (last seen on " << seen << ")";
+        if (waitFor([&] { return (seen = view.highlighted(screen_->grab())) == index; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the highlight did not reach " << index << " (last seen on " << seen
+                                             << ")";
     }
 
     // Presses key and waits for the highlight to move to index.
@@ -159,7 +173,8 @@ QByteArray fileContent(const QString& path) {
 
 ::testing::AssertionResult endedWith(const std::optional<int>& status, bool success) {
     if (!status) return ::testing::AssertionFailure() << "the program did not end";
-    if (!WIFEXITED(*status)) return ::testing::AssertionFailure() << "the program was killed by signal " << WTERMSIG(*status);
+    if (!WIFEXITED(*status))
+        return ::testing::AssertionFailure() << "the program was killed by signal " << WTERMSIG(*status);
     const int code = WEXITSTATUS(*status);
     if ((code == 0) != success) return ::testing::AssertionFailure() << "the program ended with status " << code;
     return ::testing::AssertionSuccess() << "status " << code;
@@ -265,7 +280,7 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
         // The line command's frame stays blue while its element is in progress.
         const QImage img = screen_->grab();
         const QPoint frame101 = env->clientOrigin + environmentFrames().at(101) + QPoint(1, 1);
-        EXPECT_EQ(img.pixel(frame101) | 0xff000000u, qRgb(0, 0, 255)) << "no line in progress";
+        EXPECT_EQ(img.pixel(frame101), InProgress) << "no line in progress";
     }
     for (int i = 103; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Enter, i));
     screen_->tap(Space);  // Fissa le modifiche sul Disegno
@@ -278,7 +293,7 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
         for (int x = 372; x <= 571; ++x) {
             const int y = int(233.3 + (x - 371.5));
             bool ink = false;
-            for (int dy = -1; dy <= 1 && !ink; ++dy) ink = (img.pixel(canvas + QPoint(x, y + dy)) | 0xff000000u) == qRgb(0, 0, 0);
+            for (int dy = -1; dy <= 1 && !ink; ++dy) ink = img.pixel(canvas + QPoint(x, y + dy)) == Ink;
             if (!ink) return false;
         }
         return true;
@@ -367,9 +382,7 @@ TEST_F(EndToEnd, DirectionScanningStepsTheLineStartUntilChiudi) {
     screen_->tap(Enter);  // Fissa le modifiche sul Disegno
 
     // The commit ends the element: its blue frame goes, and the snapshot is stored by then.
-    const QPoint frame101 = env->clientOrigin + environmentFrames().at(101) + QPoint(1, 1);
-    ASSERT_TRUE(waitFor([&] { return (screen_->grab().pixel(frame101) | 0xff000000u) != qRgb(0, 0, 255); }))
-        << "the line is still in progress";
+    ASSERT_TRUE(waitLineCommitted(*env)) << "the line is still in progress";
     const InstallationSettings s = install_.settings();
     std::optional<QueryResult> actions;
     ASSERT_TRUE(waitFor([&] {
@@ -419,9 +432,7 @@ TEST_F(EndToEnd, AutomaticDirectionScanningRepeatsStepsUntilTheSelectSwitch) {
     EXPECT_EQ(lineStartColumn(*env), stoppedAt) << "the start moved on after the select switch";
     screen_->tap(Enter);  // Fissa le modifiche sul Disegno
 
-    const QPoint frame101 = env->clientOrigin + environmentFrames().at(101) + QPoint(1, 1);
-    ASSERT_TRUE(waitFor([&] { return (screen_->grab().pixel(frame101) | 0xff000000u) != qRgb(0, 0, 255); }))
-        << "the line is still in progress";
+    ASSERT_TRUE(waitLineCommitted(*env)) << "the line is still in progress";
     const std::optional<QueryResult> actions = waitDrawings(QStringLiteral("SELECT XInizio, YInizio FROM ") +
                                                             quotedIdentifier(install_.settings().drawingActionsTable) +
                                                             QStringLiteral(" WHERE CodiceDisegno = 1000001"));

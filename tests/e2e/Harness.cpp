@@ -338,9 +338,9 @@ std::optional<QRect> greenFrame(const QImage& screen, const QRect& area) {
     for (int y = a.top(); y <= a.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
         for (int x = a.left(); x <= a.right(); ++x) {
-            if ((line[x] | 0xff000000u) != green) continue;
+            if (line[x] != green) continue;
             int right = x;
-            while (right + 1 <= a.right() && (line[right + 1] | 0xff000000u) == green) ++right;
+            while (right + 1 <= a.right() && line[right + 1] == green) ++right;
             return QRect(x, y, right - x + 1, 1);
         }
     }

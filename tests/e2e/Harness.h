@@ -74,7 +74,7 @@ public:
     const std::string& display() const { return display_; }
     // Presses and releases one key (an X keysym) through XTest.
     void tap(unsigned long keysym);
-    // The whole screen as an image.
+    // The whole screen as an image (RGB32, every pixel opaque, so pixels compare with qRgb()).
     QImage grab();
     // Windows on show, bottom to top.
     std::vector<TopWindow> windows();
