@@ -46,6 +46,7 @@ void resetProgramEnding() {
 
 void runEntryPoint(const std::function<void()>& f) {
     if (g_ending) return;
+    const WindowCodeScope busy;
     try {
         f();
         return;

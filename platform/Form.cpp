@@ -20,6 +20,8 @@ namespace velpo {
 
 namespace {
 std::vector<Form*> g_shown;  // in showing order; the last one is on top
+int g_windowCodeDepth = 0;
+std::vector<QPointer<Form>> g_unloadedWhileBusy;
 
 // The frame of a window with a caption: a three-pixel border, the title strip and a one-pixel
 // line of the border's face colour under it. A window with no caption has a one-pixel border.
@@ -28,6 +30,16 @@ const QColor CaptionBlue(0, 0, 128), FrameFace(192, 192, 192), FrameLight(255, 2
     FrameShadow(128, 128, 128), FrameDarkShadow(64, 64, 64);
 
 }  // namespace
+
+WindowCodeScope::WindowCodeScope() { ++g_windowCodeDepth; }
+
+WindowCodeScope::~WindowCodeScope() {
+    if (--g_windowCodeDepth > 0) return;
+    const auto forms = std::move(g_unloadedWhileBusy);
+    g_unloadedWhileBusy.clear();
+    for (const QPointer<Form>& f : forms)
+        if (f) f->deleteLater();
+}
 
 int classicKeyCode(int k) {
     switch (k) {
@@ -329,6 +341,7 @@ void Form::showModal() {
     }
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowModality(Qt::ApplicationModal);
+    const WindowCodeScope busy;
     QEventLoop loop;
     modalLoop_ = &loop;
     registerShown();
@@ -347,7 +360,9 @@ void Form::unload() {
     hide();
     if (modalLoop_) modalLoop_->exit(0);
     if (Form* below = topForm()) below->takeKeyboard();
-    deleteLater();
+    // Deleted once control is back where no window code runs.
+    if (g_windowCodeDepth > 0) g_unloadedWhileBusy.emplace_back(this);
+    else deleteLater();
 }
 
 void Form::takeKeyboard() {

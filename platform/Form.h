@@ -27,6 +27,17 @@ constexpr int ShiftMask = 1, CtrlMask = 2, AltMask = 4;
 int classicKeyCode(int qtKey);
 int classicShiftMask(Qt::KeyboardModifiers m);
 
+// Marks window code on the stack for as long as it lives. Windows unloaded meanwhile are
+// deleted only once no window code runs any more, whatever event loop runs in between (a modal
+// box, a search that lets events run).
+class WindowCodeScope {
+public:
+    WindowCodeScope();
+    ~WindowCodeScope();
+    WindowCodeScope(const WindowCodeScope&) = delete;
+    WindowCodeScope& operator=(const WindowCodeScope&) = delete;
+};
+
 class Form : public QWidget {
     Q_OBJECT
 public:
