@@ -15,6 +15,7 @@ namespace {
 constexpr unsigned long Enter = XK_Return;
 constexpr unsigned long Space = XK_space;
 constexpr unsigned long Right = XK_Right;
+constexpr unsigned long Left = XK_Left;
 
 // A short pace keeps the automatic-mode runs short; the highlight still rests long enough for a
 // key to arrive while it is on the button the test chose.
@@ -24,7 +25,9 @@ constexpr int Pace = 500;
 const QRgb Ink = qRgb(0, 0, 0);
 const QRgb InProgress = qRgb(0, 0, 255);
 
-const char* keyName(unsigned long k) { return k == Enter ? "Enter" : k == Space ? "Space" : "Right"; }
+const char* keyName(unsigned long k) {
+    return k == Enter ? "Enter" : k == Space ? "Space" : k == Right ? "Right" : "Left";
+}
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -115,11 +118,11 @@ protected:
         return -1;
     }
 
-    // Waits for the frame of the line command to lose the colour of an element in progress: the
-    // commit has ended, its undo snapshot stored.
-    bool waitLineCommitted(const ScanView& env) {
-        const QPoint frame101 = env.clientOrigin + environmentFrames().at(101) + QPoint(1, 1);
-        return waitFor([&] { return screen_->grab().pixel(frame101) != InProgress; });
+    // Waits for the frame of the element command to lose the colour of an element in progress:
+    // the commit has ended, its undo snapshot stored.
+    bool waitCommitted(const ScanView& env, int command) {
+        const QPoint frame = env.clientOrigin + environmentFrames().at(command) + QPoint(1, 1);
+        return waitFor([&] { return screen_->grab().pixel(frame) != InProgress; });
     }
 
     // Rows of sql on the drawings database, read as soon as the program lets go of it.
@@ -382,7 +385,7 @@ TEST_F(EndToEnd, DirectionScanningStepsTheLineStartUntilChiudi) {
     screen_->tap(Enter);  // Fissa le modifiche sul Disegno
 
     // The commit ends the element: its blue frame goes, and the snapshot is stored by then.
-    ASSERT_TRUE(waitLineCommitted(*env)) << "the line is still in progress";
+    ASSERT_TRUE(waitCommitted(*env, 101)) << "the line is still in progress";
     const InstallationSettings s = install_.settings();
     std::optional<QueryResult> actions;
     ASSERT_TRUE(waitFor([&] {
@@ -432,7 +435,7 @@ TEST_F(EndToEnd, AutomaticDirectionScanningRepeatsStepsUntilTheSelectSwitch) {
     EXPECT_EQ(lineStartColumn(*env), stoppedAt) << "the start moved on after the select switch";
     screen_->tap(Enter);  // Fissa le modifiche sul Disegno
 
-    ASSERT_TRUE(waitLineCommitted(*env)) << "the line is still in progress";
+    ASSERT_TRUE(waitCommitted(*env, 101)) << "the line is still in progress";
     const std::optional<QueryResult> actions = waitDrawings(QStringLiteral("SELECT XInizio, YInizio FROM ") +
                                                             quotedIdentifier(install_.settings().drawingActionsTable) +
                                                             QStringLiteral(" WHERE CodiceDisegno = 1000001"));
@@ -442,6 +445,53 @@ TEST_F(EndToEnd, AutomaticDirectionScanningRepeatsStepsUntilTheSelectSwitch) {
     EXPECT_EQ((5572 - xStart) % 50, 0) << "the start moved by whole steps: " << xStart;
     EXPECT_NEAR(xStart / 15.0, stoppedAt, 1.0) << "the stored start is not the one shown";
     EXPECT_EQ(actions->rows[0][1].toInt(), 3500);
+}
+
+// Mode 4 with the five keys: the arrows move the highlight and, while an edit runs, step the
+// element; Enter acts on the highlighted button. A rectangle moved two steps right is committed.
+TEST_F(EndToEnd, FiveKeysMoveARectangleAndCommitIt) {
+    install_.setScanning(4, 1, 2, Pace);
+    startVelpo();
+
+    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
+    screen_->tap(Enter);
+    const std::optional<ScanView> env = waitScanWindow(true, environmentFrames(), 119, menu->window.id);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment on Nuovo Disegno";
+    for (int i = 118; i >= 103; --i) ASSERT_TRUE(stepTo(*env, Left, i));
+    screen_->tap(Enter);  // Primitiva Rettangolo
+    for (int i = 104; i <= 113; ++i) ASSERT_TRUE(stepTo(*env, Right, i));
+    screen_->tap(Enter);  // Muove l'Elemento Attivo
+
+    // The box's left side, at 5572 units, moves 50 units (3.3 pixels) per Right.
+    const QPoint canvas = env->clientOrigin + QPoint(1, 52);
+    auto leftSide = [&] {
+        const QImage img = screen_->grab();
+        for (int x = 340; x <= 420; ++x)
+            for (int y = 300; y <= 400; ++y)
+                if (img.pixel(canvas + QPoint(x, y)) == Ink) return x;
+        return -1;
+    };
+    ASSERT_TRUE(waitFor([&] { return std::abs(leftSide() - 372) <= 1; })) << "no box at 5572";
+    for (int step = 1; step <= 2; ++step) {
+        screen_->tap(Right);
+        const int expected = int(std::lround((5572 + 50.0 * step) / 15));
+        ASSERT_TRUE(waitFor([&] { return std::abs(leftSide() - expected) <= 1; }))
+            << "step " << step << ": the box's left side is at column " << leftSide() << ", not " << expected;
+    }
+    screen_->tap(Enter);  // the edit's own button ends it
+    for (int i = 114; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Right, i));
+    screen_->tap(Enter);  // Fissa le modifiche sul Disegno
+
+    ASSERT_TRUE(waitCommitted(*env, 103)) << "the box is still in progress";
+    const std::optional<QueryResult> actions =
+        waitDrawings(QStringLiteral("SELECT TipoAzione, XInizio, YInizio, XFine, YFine, FlagPienoVuoto FROM ") +
+                     quotedIdentifier(install_.settings().drawingActionsTable) +
+                     QStringLiteral(" WHERE CodiceDisegno = 1000001"));
+    ASSERT_TRUE(actions && actions->rows.size() == 1u) << "the committed box";
+    const QVariantList expected{3, 5672, 3500, 8672, 6500, 1};
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actions->rows[0][i].toInt(), expected[i].toInt()) << actions->columns[i].toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------
