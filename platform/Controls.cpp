@@ -24,6 +24,11 @@ QFont classicFont(const QString& name, double points, bool bold, bool italic) {
     f.setBold(bold);
     f.setItalic(italic);
     f.setStyleStrategy(QFont::NoAntialias);
+    // Text is drawn without antialiasing, one exact colour per pixel. Unhinted, such glyphs keep
+    // fractional advances and each is snapped to the pixel grid on its own, so the gaps between
+    // letters come out one or two pixels apart at random ("Z ona"); fully hinted, advances are
+    // whole pixels and the spacing is even, as the canvas's text is.
+    f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
 

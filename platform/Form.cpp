@@ -186,7 +186,8 @@ QImage Form::captionImage(const QString& title, QSize size) {
     QImage img(size, QImage::Format_RGB32);
     img.fill(CaptionBlue);
     QPainter p(&img);
-    const QFont f = classicFont(QStringLiteral("Arial"), 8.25, true);
+    // Twelve pixels: the smallest size at which the bold face shows bold without antialiasing.
+    const QFont f = classicFont(QStringLiteral("Arial"), 9, true);
     p.setFont(f);
     p.setPen(Qt::white);
     const QRect text = img.rect().adjusted(2, 0, -2, 0);
