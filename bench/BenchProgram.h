@@ -97,7 +97,8 @@ inline double residentMegabytes() {
 // The entry point of a benchmark program that runs the program's windows: offscreen (unless a
 // platform is set) on one 1024 x 768 screen at 96 dpi, the windows registered as the program
 // registers them.
-inline int programBenchmarkMain(int argc, char** argv) {
+template <class Application = QApplication>
+int programBenchmarkMain(int argc, char** argv) {
     returnLargeBlocksToTheSystem();
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/velpo-screens-XXXXXX.json"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -109,7 +110,7 @@ inline int programBenchmarkMain(int argc, char** argv) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
     }
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setQuitLockEnabled(false);
     initResources();

@@ -821,6 +821,9 @@ void AmbienteDisegno::commit() {
             S.ActionList[S.ActionCount] = f_.NewElement;
         }
         S.ElementButton = 0;
+        // The element is on the screen before its snapshot is written: writing waits for the disk.
+        canvas_->refresh();
+        canvas_->repaint();
         WriteUndoSnapshot();
         st_.ScanPosition = 117;
         HighlightCurrentButton();
@@ -837,6 +840,7 @@ void AmbienteDisegno::commit() {
         }
         redrawWholeDrawing();
         S.ObjectMode = 0;
+        canvas_->repaint();  // on the screen before the snapshot, as an element is
         WriteUndoSnapshot();
         st_.ScanPosition = 117;
         HighlightCurrentButton();
