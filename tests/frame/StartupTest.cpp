@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/Form.h"
 #include "support/AppFixture.h"
+#include "support/Fixtures.h"
 
 #include <QFile>
 #include <QSettings>
@@ -108,6 +109,22 @@ TEST_F(StartupTest, StartsIntoTheScanningMainMenuWithTheSystemFolderActive) {
     const QImage img = snapshot(menu, "main-menu");
     EXPECT_EQ(img.size(), QSize(1024, 768));
     EXPECT_TRUE(test::captionShows(img, menu, menu->windowTitle()));
+}
+
+TEST_F(StartupTest, LoadingScreenFillsTheScreenInsideItsThinBorder) {
+    // 15330 x 11490 twips and a one-pixel border: 1024 x 768, no caption bar, no band.
+    auto* w = new BaseVuoto;
+    w->showFullScreenFixed();
+    EXPECT_FALSE(w->hasCaptionBar());
+    EXPECT_EQ(w->geometry(), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(w->clientRect(), QRect(1, 1, 15330 / 15, 11490 / 15));
+    const QImage img = snapshot(w, "loading-screen");
+    EXPECT_EQ(test::pixelAt(img, 0, 400), colours::Black);
+    EXPECT_EQ(test::pixelAt(img, 500, 767), colours::Black);
+    EXPECT_EQ(test::pixelAt(img, 500, 766), colours::Teal);
+    EXPECT_EQ(test::pixelAt(img, 1022, 400), colours::Teal);
+    EXPECT_TRUE(w->clientRect().contains(test::placeInWindow(w->waitLabel())));
+    w->unload();
 }
 
 TEST_F(StartupTest, FailureExitsCarryTheirCodeAndSection) {
