@@ -833,3 +833,33 @@ TEST_F(ElementCommandsTest, DeletingAnActionTurnsTheDrawingsFillsIntoDiscs) {
     });
     s.run();
 }
+
+TEST_F(ElementCommandsTest, ARefusedCommandLeavesItsOwnErrorSection) {
+    registerWindows();
+    open(3);
+    struct Case {
+        int index;
+        int section;
+    };
+    // With an empty drawing and nothing in progress.
+    const Case idle[] = {{105, 1212}, {106, 1214}, {107, 1216}, {108, 1218}, {109, 1220}, {110, 1222},
+                         {111, 1224}, {112, 1226}, {113, 1228}, {114, 1230}, {117, 1202}, {118, 1240},
+                         {120, 1244}, {121, 1246}, {122, 1248}, {123, 1250}, {125, 1258}, {127, 1262},
+                         {131, 1270}};
+    // With a line in progress on a drawing of one action.
+    const Case drawing[] = {{101, 1204}, {102, 1206}, {103, 1208}, {104, 1210}, {119, 1242},
+                            {128, 1264}, {129, 1266}, {130, 1268}};
+    auto check = [](const Case& c) {
+        S.ErrorSection = 0;
+        const int beeps = beepCount();
+        env()->TastoDisegno_Click(c.index);
+        EXPECT_EQ(beepCount(), beeps + 1) << c.index;
+        EXPECT_EQ(S.ErrorSection, c.section) << c.index;
+        EXPECT_FALSE(Form::topForm() != env()) << c.index;
+    };
+    for (const Case& c : idle) check(c);
+    setDrawing({twoPoint(KindLine, 0, 0, 100, 100)});
+    env()->TastoDisegno_Click(101);
+    ASSERT_EQ(S.ElementButton, 101);
+    for (const Case& c : drawing) check(c);
+}
