@@ -54,30 +54,53 @@ void mainStep(int section, F&& f) {
     endProgram(code);
 }
 
+QString configDatabasePath() {
+    return S.SystemDrive + S.SystemFolder + QLatin1Char('/') + S.ConfigDatabaseFile;
+}
+QString dataDatabasePath(const QString& dataFolder, const QString& file) {
+    return dataFolder + QLatin1Char('/') + file;
+}
+
 // Deriving a database's key takes most of start-up, so the three databases start opening on
-// worker threads as soon as their paths are known, while the loading screen shows. Start-up
-// takes each one in its turn, where it always did, with the same failure code and section.
-// A connection is used only from the UI thread once taken.
+// worker threads as soon as their paths are known: from main, before the application object
+// exists, or else at section 107. Start-up takes each one in its turn, where it always did,
+// with the same failure code and section. A connection is used only from the UI thread once
+// taken.
 class EarlyOpening {
 public:
-    void begin(const QString& path) {
+    void begin(const QString& path, const QString& key) {
         path_ = path;
-        result_ = std::async(std::launch::async, [path, key = S.DatabasePassword] { return Database::open(path, key); });
+        key_ = key;
+        result_ = std::async(std::launch::async, [path, key] { return Database::open(path, key); });
     }
-    // The database opened early, or opened now when its path has changed since; any failure
-    // raises as the opening's own.
+    // The database opened early, or opened now when its path or key has changed since; any
+    // failure raises as the opening's own.
     std::unique_ptr<Database> take(const QString& path) {
         if (result_.valid()) {
-            auto db = result_.get();
-            if (path == path_) return db;
+            if (path == path_ && S.DatabasePassword == key_) return result_.get();
+            try {
+                result_.get();  // opened for another path or key: dropped, and so is its failure
+            } catch (...) {
+            }
         }
         return Database::open(path, S.DatabasePassword);
     }
 
 private:
-    QString path_;
+    QString path_, key_;
     std::future<std::unique_ptr<Database>> result_;  // its destructor waits for the thread
 };
+
+struct EarlyOpenings {
+    EarlyOpening config, drawings, objects;
+    void begin(const QString& configPath, const QString& dataFolder, const QString& drawingsFile,
+               const QString& objectsFile, const QString& key) {
+        config.begin(configPath, key);
+        drawings.begin(dataDatabasePath(dataFolder, drawingsFile), key);
+        objects.begin(dataDatabasePath(dataFolder, objectsFile), key);
+    }
+};
+std::unique_ptr<EarlyOpenings> g_early;
 
 // Takes one of the program's databases; any failure is the failure exit with its own code.
 std::shared_ptr<Database> openOrFail(EarlyOpening& opening, const QString& path, int code) {
@@ -90,12 +113,6 @@ std::shared_ptr<Database> openOrFail(EarlyOpening& opening, const QString& path,
     }
 }
 
-QString configDatabasePath() {
-    return S.SystemDrive + S.SystemFolder + QLatin1Char('/') + S.ConfigDatabaseFile;
-}
-QString dataDatabasePath(const QString& dataFolder, const QString& file) {
-    return dataFolder + QLatin1Char('/') + file;
-}
 }  // namespace
 
 QString startupFailureText() {
@@ -139,7 +156,21 @@ bool screenAccepted(int widthTwips, int heightTwips, int tppX, int tppY) {
 
 void releaseSingleInstance() { g_instance.reset(); }
 
+void beginOpeningDatabases() {
+    try {
+        const QString root = installationRoot();
+        const InstallationSettings s = readInstallationSettings(root);
+        auto early = std::make_unique<EarlyOpenings>();
+        early->begin(root + QString::fromUtf8(SystemFolderName) + QLatin1Char('/') + s.configDatabaseFile,
+                     root + s.dataFolder, s.drawingsDatabaseFile, s.objectsDatabaseFile, s.password);
+        g_early = std::move(early);
+    } catch (...) {
+        // Nothing begun: start-up opens the databases itself.
+    }
+}
+
 void Main() {
+    std::unique_ptr<EarlyOpenings> openings = std::move(g_early);
     const QString root = installationRoot();
     setMousePointer(MousePointer::Hourglass);
     S.StartingUp = 1;
@@ -166,10 +197,11 @@ void Main() {
     mainStep(106, [&] { SetFolderSettings(root); });
     mainStep(107, [&] { SetDatabaseFileSettings(root); });
 
-    EarlyOpening config, drawings, objects;
-    config.begin(configDatabasePath());
-    drawings.begin(dataDatabasePath(S.DataDrive + S.DataFolder, S.DrawingsDatabaseFile));
-    objects.begin(dataDatabasePath(S.DataDrive + S.DataFolder, S.ObjectsDatabaseFile));
+    if (!openings) {
+        openings = std::make_unique<EarlyOpenings>();
+        openings->begin(configDatabasePath(), S.DataDrive + S.DataFolder, S.DrawingsDatabaseFile, S.ObjectsDatabaseFile,
+                        S.DatabasePassword);
+    }
 
     QPointer<BaseVuoto> loading;
     mainStep(112, [&] {
@@ -206,7 +238,7 @@ void Main() {
     S.ErrorSection = 164;
     const QString configPath = configDatabasePath();
     if (!FileExists(configPath)) failureExit(2, ConfigMissing);
-    S.ConfigDatabase = openOrFail(config, configPath, ConfigUnopenable);
+    S.ConfigDatabase = openOrFail(openings->config, configPath, ConfigUnopenable);
     try {
         ReadGeneralConfiguration();
     } catch (const ProgramEnding&) {
@@ -217,10 +249,10 @@ void Main() {
 
     S.ErrorSection = 170;
     S.DataFolder = S.DataDrive + S.DataFolder;
-    S.DrawingsDatabase = openOrFail(drawings, dataDatabasePath(S.DataFolder, S.DrawingsDatabaseFile), DrawingsUnopenable);
+    S.DrawingsDatabase = openOrFail(openings->drawings, dataDatabasePath(S.DataFolder, S.DrawingsDatabaseFile), DrawingsUnopenable);
     S.DrawingState = 2;
     S.ErrorSection = 171;
-    S.ObjectsDatabase = openOrFail(objects, dataDatabasePath(S.DataFolder, S.ObjectsDatabaseFile), ObjectsUnopenable);
+    S.ObjectsDatabase = openOrFail(openings->objects, dataDatabasePath(S.DataFolder, S.ObjectsDatabaseFile), ObjectsUnopenable);
 
     Form* menu = nullptr;
     mainStep(176, [&] { menu = openMainMenu(); });

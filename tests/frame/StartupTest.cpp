@@ -183,6 +183,62 @@ TEST_F(StartupTest, FailureExitsCarryTheirCodeAndSection) {
     }
 }
 
+TEST_F(StartupTest, DatabasesOpenedBeforeStartUpAreTakenOnlyWhileTheSettingsStillNameThem) {
+    const auto setPassword = [](const QString& r, const QString& password) {
+        QSettings ini(settingsFilePath(r), QSettings::IniFormat);
+        ini.setValue("Database/Password", password);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& root)> beforeBegin, afterBegin;
+        int code, section;  // 0: start-up reaches the main menu
+    };
+    QString password;
+    const Case cases[] = {
+        {"nothing changes", [](const QString&) {}, [](const QString&) {}, 0, 0},
+        {"the password changes after the opening began",
+         [&](const QString& r) { password = readInstallationSettings(r).password; },
+         [&](const QString& r) { setPassword(r, "WrongPassword"); }, 21, 164},
+        {"the password is mended after the opening began",
+         [&](const QString& r) {
+             password = readInstallationSettings(r).password;
+             setPassword(r, "WrongPassword");
+         },
+         [&](const QString& r) { setPassword(r, password); }, 0, 0},
+        {"the drawings database is missing",
+         [](const QString& r) { QFile::remove(r + "/Dati/" + readInstallationSettings(r).drawingsDatabaseFile); },
+         [](const QString&) {}, 23, 170},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form::unloadAll();
+        releaseSingleInstance();
+        resetProgramState();
+        resetProgramEnding();
+        systemMessages_.clear();
+        ended_ = false;
+        const QString caseRoot = root() + QString("/early%1").arg(++n);
+        qputenv("VELPO_ROOT", caseRoot.toUtf8());
+        ASSERT_TRUE(installVelpo(caseRoot));
+        c.beforeBegin(caseRoot);
+        beginOpeningDatabases();
+        c.afterBegin(caseRoot);
+        script().call([] { Main(); }).run();
+        if (c.code == 0) {
+            EXPECT_FALSE(ended_);
+            EXPECT_TRUE(systemMessages_.empty());
+            EXPECT_TRUE(findForm<MenuGenerale>());
+            ASSERT_TRUE(S.ObjectsDatabase);
+            EXPECT_GT(S.ObjectsDatabase->scalar("SELECT COUNT(*) FROM sqlite_master").toInt(), 0);
+        } else {
+            EXPECT_TRUE(ended_);
+            ASSERT_EQ(systemMessages_.size(), 1u);
+            EXPECT_EQ(systemMessages_[0].text, failureText(c.code, c.section));
+        }
+    }
+}
+
 TEST_F(StartupTest, StoredSettingsOutsideTheirDomainFallBackToTheDefaults) {
     install();
     storeConfig("ModalitàFunzionamento", 7);
