@@ -361,6 +361,8 @@ TEST_F(ColourFlipObjectTest, FlipChooserStandsBesideButton121AtTheRightEndOfTheC
             EXPECT_EQ(w->frame(105)->geometry(), QRect(0, 202, 53, 50));
             // The caption of the environment shows the chooser's highlighted description.
             EXPECT_EQ(env()->windowTitle(), S.EnvironmentTitle + "  #  COMANDO: « Ribalta per Asse Destro »");
+            EXPECT_TRUE(test::captionShows(env()->grab().toImage(), env(),
+                                           S.EnvironmentTitle + "  #  COMANDO: « Ribalta per Asse Destro »"));
             EXPECT_EQ(env()->infoLabel()->text(), "Ribalta per Asse Destro");
             snapshot(w, "flip-chooser");
         })
