@@ -862,6 +862,14 @@ TEST_F(EnvironmentTest, AFillOfTheActiveObjectShowsOnlyAsItsDiscOfRadiusFifty) {
     S.ActiveObjectActions[1].XFine = 3000, S.ActiveObjectActions[1].YFine = 4000;
     env()->TracciaElementoAttivo();
     EXPECT_EQ(shownExtent(colours::Black), disc);
+    // Each record's dots come right after it: the fill that follows the line covers its dot.
+    S.ActiveObjectActionCount = 2;
+    redimPreserve(S.ActiveObjectActions, 2);
+    ASSERT_EQ(S.ActiveObjectActions[1].TipoAzione, KindLine);
+    S.ActiveObjectActions[2] = fill;
+    env()->TracciaElementoAttivo();
+    EXPECT_EQ(shownExtent(colours::Red), disc.adjusted(1, 1, -1, -1));
+    EXPECT_EQ(shownExtent(colours::Black), QRect());
 }
 
 TEST_F(EnvironmentTest, PreviewsOfArcsAndEllipsesKeepTheirAspectAndAreDotted) {
