@@ -94,14 +94,15 @@ inline double residentMegabytes() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The entry point of a benchmark program that runs the program's windows: offscreen (unless a
-// platform is set) on one 1024 x 768 screen at 96 dpi, the windows registered as the program
-// registers them.
+// The entry point of a benchmark program that runs the program's windows: offscreen (unless
+// another platform is set) on one 1024 x 768 screen at 96 dpi, the windows registered as the
+// program registers them.
 template <class Application = QApplication>
 int programBenchmarkMain(int argc, char** argv) {
     returnLargeBlocksToTheSystem();
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/velpo-screens-XXXXXX.json"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
         if (screens.open()) {
             screens.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":1024,"height":768,"dpi":96,"dpr":1}]})");
             screens.flush();

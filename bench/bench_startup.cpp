@@ -4,7 +4,12 @@
 // end of its first paint). Ten runs of each, taken in turn; the figures are the medians, and
 // velpo/bare is their ratio. The program reports the moment of its first highlight only when
 // VELPO_TRACE_FIRST_HIGHLIGHT is set; both moments are read on the monotonic clock that this
-// process reads before the exec.
+// process reads before the exec. db_open_ms is the median time of one database opening in this
+// process, most of it its key derivation: the three run at the same time, so start-up cannot
+// take less than one of them.
+#include "frame/Installation.h"
+#include "platform/Database.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
@@ -226,12 +231,25 @@ void BM_StartupOverBareWindow(benchmark::State& state) {
             bare.push_back(b);
         }
     }
+    // The floor: one database opening, most of it its key derivation, in this process.
+    std::vector<double> opening;
+    {
+        const QString root = QString::fromStdString(templateRoot.string());
+        const velpo::InstallationSettings settings = velpo::readInstallationSettings(root);
+        const QString config = root + QString::fromUtf8(velpo::SystemFolderName) + '/' + settings.configDatabaseFile;
+        for (int run = 0; run < Runs; ++run) {
+            const long long t0 = nowNs();
+            velpo::Database::open(config, settings.password);
+            opening.push_back(double(nowNs() - t0) / 1e6);
+        }
+    }
     fs::remove_all(dir);
     if (velpo.empty()) return;
     const double v = median(velpo), b = median(bare);
     state.counters["velpo_ms"] = v;
     state.counters["bare_ms"] = b;
     state.counters["velpo/bare"] = v / b;
+    state.counters["db_open_ms"] = median(opening);
 }
 
 BENCHMARK(BM_StartupOverBareWindow)->Iterations(1)->Unit(benchmark::kSecond);
