@@ -4,10 +4,13 @@
 #include "frame/Startup.h"
 #include "platform/Application.h"
 #include "frame/State.h"
+#include "platform/Database.h"
 #include "platform/Form.h"
 #include "support/AppFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <set>
 
@@ -17,10 +20,13 @@ class MonkeyTest : public velpo::test::AppFixture, public ::testing::WithParamIn
 
 TEST_P(MonkeyTest, RandomKeysInEveryModeLeaveTheProgramWorking) {
     install();
+    // A message of the program shows in the real system message box, which the keys must close.
+    useRealSystemMessageBox();
     const int keys[] = {Qt::Key_Return, Qt::Key_Space, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
                         Qt::Key_Return, Qt::Key_Space, Qt::Key_F4,  Qt::Key_F5,    Qt::Key_F8, Qt::Key_F9};
     QRandomGenerator rng(GetParam());
     int lastMode = 0, delivered = 0, starts = 1;
+    int keysIntoOneBox = 0, mostKeysIntoOneBox = 0;  // keys pressed while one system box stays open
     std::set<QString> windows;
     auto s = script();
     s.call([] { Main(); });
@@ -28,6 +34,8 @@ TEST_P(MonkeyTest, RandomKeysInEveryModeLeaveTheProgramWorking) {
         const int k = keys[rng.bounded(int(std::size(keys)))];
         const std::uint32_t wait = rng.bounded(3) == 0 ? 1500 : 0;
         const int mode = 1 + (i / 750);  // each operating mode in turn
+        // Now and then the disk refuses every write, so that failures are reported as they come.
+        const bool disksRefuseWrites = (i / 125) % 2 == 1;
         s.raw([this, &lastMode, &starts] {
             if (!ended_ && Form::topForm()) return;
             // Esci was chosen: start the program again, as the user would.
@@ -40,21 +48,32 @@ TEST_P(MonkeyTest, RandomKeysInEveryModeLeaveTheProgramWorking) {
             lastMode = 0;
             runEntryPoint([] { Main(); });
         });
-        s.call([this, k, wait, mode, &lastMode, &delivered, &windows] {
+        s.call([this, k, wait, mode, disksRefuseWrites, &lastMode, &delivered, &windows, &keysIntoOneBox,
+                &mostKeysIntoOneBox] {
             if (ended_ || !Form::topForm()) return;
+            for (const auto& db : {S.DrawingsDatabase, S.ConfigDatabase, S.ObjectsDatabase})
+                if (db && db->isOpen())
+                    db->exec(disksRefuseWrites ? "PRAGMA query_only = ON" : "PRAGMA query_only = OFF");
             windows.insert(QString::fromLatin1(Form::topForm()->metaObject()->className()));
             ++delivered;
-            if (mode != lastMode) {
+            // The quick keys of the next mode wait while a system message box takes the keys.
+            if (mode != lastMode && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 lastMode = mode;
                 const int f[] = {0, Qt::Key_F6, Qt::Key_F7, Qt::Key_F11, Qt::Key_F12};
                 test::pressKey(f[mode]);
             }
+            const bool boxOpen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+            keysIntoOneBox = boxOpen ? keysIntoOneBox + 1 : 0;
+            mostKeysIntoOneBox = std::max(mostKeysIntoOneBox, keysIntoOneBox);
             test::pressKey(k);
             if (wait) clock_.advance(wait);
         });
     }
     s.allowModalAtEnd();
     s.run();
+    // The refused writes were reported in the real box, and the switches closed it every time.
+    EXPECT_FALSE(systemMessages_.empty());
+    EXPECT_LT(mostKeysIntoOneBox, 25);
     // Whatever happened, nothing was reported as a failure of the program itself.
     for (const auto& m : systemMessages_) EXPECT_FALSE(m.text.startsWith("Errore di run-time")) << m.text.toStdString();
     if (!ended_) {
