@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <cmath>
 #include <future>
+#include <system_error>
 
 namespace velpo {
 
@@ -71,7 +72,11 @@ public:
     void begin(const QString& path, const QString& key) {
         path_ = path;
         key_ = key;
-        result_ = std::async(std::launch::async, [path, key] { return Database::open(path, key); });
+        try {
+            result_ = std::async(std::launch::async, [path, key] { return Database::open(path, key); });
+        } catch (const std::system_error&) {
+            // No thread to be had: take() opens it.
+        }
     }
     // The database opened early, or opened now when its path or key has changed since; any
     // failure raises as the opening's own.
