@@ -28,6 +28,7 @@ namespace velpo::e2e {
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr milliseconds PollPause{15};
+constexpr milliseconds MinKeyGap{25};
 
 // Windows may vanish between listing and reading them: such errors are expected and ignored.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
@@ -155,9 +156,16 @@ VirtualScreen::~VirtualScreen() {
 void VirtualScreen::tap(unsigned long keysym) {
     const KeyCode code = XKeysymToKeycode(dpy_, keysym);
     if (code == 0) throw std::runtime_error("no key code for keysym " + std::to_string(keysym));
-    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+    // Qt takes a press that comes within 10 ms of a release of the same key for the key's
+    // auto-repeat, and the program drops the repeats of a switch held down. No person presses
+    // a switch again so soon: the server holds such a press back (XTest's own delay) until
+    // that much time has passed since the last release.
+    const auto since = std::chrono::duration_cast<milliseconds>(Clock::now() - lastRelease_);
+    const unsigned long delay = since < MinKeyGap ? static_cast<unsigned long>((MinKeyGap - since).count()) : 0;
+    XTestFakeKeyEvent(dpy_, code, True, delay);
     XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
     XSync(dpy_, False);
+    lastRelease_ = Clock::now();
 }
 
 QImage VirtualScreen::grab() {

@@ -84,6 +84,7 @@ public:
 private:
     std::unique_ptr<ChildProcess> server_;
     std::string display_;
+    std::chrono::steady_clock::time_point lastRelease_{};
     _XDisplay* dpy_ = nullptr;
 };
 
