@@ -118,6 +118,20 @@ protected:
         return -1;
     }
 
+    // Whether the canvas shows a solid line from corner to corner of the default box (5572, 3500
+    // to 8572, 6500): every column it crosses has an ink pixel on it.
+    bool showsSolidDefaultLine(const ScanView& env) {
+        const QPoint canvas = env.clientOrigin + QPoint(1, 52);
+        const QImage img = screen_->grab();
+        for (int x = 372; x <= 571; ++x) {
+            const int y = int(233.3 + (x - 371.5));
+            bool ink = false;
+            for (int dy = -1; dy <= 1 && !ink; ++dy) ink = img.pixel(canvas + QPoint(x, y + dy)) == Ink;
+            if (!ink) return false;
+        }
+        return true;
+    }
+
     // Waits for the frame of the element command to lose the colour of an element in progress:
     // the commit has ended, its undo snapshot stored.
     bool waitCommitted(const ScanView& env, int command) {
@@ -130,6 +144,17 @@ protected:
         std::optional<QueryResult> rows;
         waitFor([&] { return (rows = install_.queryDrawings(sql)).has_value(); });
         return rows;
+    }
+
+    // Waits for a window whose title holds part to be on show with the keyboard.
+    std::optional<TopWindow> waitWindowTitled(const std::string& part) {
+        std::optional<TopWindow> found;
+        waitFor([&] {
+            for (const TopWindow& w : screen_->windows())
+                if (w.title.find(part) != std::string::npos && screen_->focusedWindow() == w.id) found = w;
+            return found.has_value();
+        });
+        return found;
     }
 
     // Waits until the highlight of view rests on button index.
@@ -288,20 +313,8 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
     for (int i = 103; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Enter, i));
     screen_->tap(Space);  // Fissa le modifiche sul Disegno
 
-    // The committed line is solid black from corner to corner of the default box: every column
-    // it crosses has an ink pixel on it. The canvas shows it once the commit has ended.
-    const QPoint canvas = env->clientOrigin + QPoint(1, 52);
-    auto solidLine = [&] {
-        const QImage img = screen_->grab();
-        for (int x = 372; x <= 571; ++x) {
-            const int y = int(233.3 + (x - 371.5));
-            bool ink = false;
-            for (int dy = -1; dy <= 1 && !ink; ++dy) ink = img.pixel(canvas + QPoint(x, y + dy)) == Ink;
-            if (!ink) return false;
-        }
-        return true;
-    };
-    ASSERT_TRUE(waitFor(solidLine)) << "the committed line is not painted solid";
+    // The canvas shows the committed line once the commit has ended.
+    ASSERT_TRUE(waitFor([&] { return showsSolidDefaultLine(*env); })) << "the committed line is not painted solid";
 
     // It is stored as the first undo snapshot.
     const InstallationSettings s = install_.settings();
@@ -340,6 +353,81 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
     screen_->tap(Space);
     EXPECT_TRUE(endedWith(app_->waitExit(), true));
 }
+
+// ---------------------------------------------------------------------------------------------
+
+// A picture file of the media folder that cannot be read: Importa Immagine reports it, either
+// switch closes the box, and the environment goes on with nothing in progress and the line
+// committed before still shown and stored.
+class EndToEndPictureFailure : public EndToEnd, public ::testing::WithParamInterface<unsigned long> {};
+
+TEST_P(EndToEndPictureFailure, IsReportedAndTheDrawingGoesOn) {
+    install_.setScanning(3, 1, 2, Pace);
+    {
+        // First in the list, by name.
+        QFile bad(install_.mediaFolder() + QStringLiteral("/Aaa.bmp"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("BM but no picture");
+    }
+    startVelpo();
+
+    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
+    screen_->tap(Enter);
+    const std::optional<ScanView> env = waitScanWindow(true, environmentFrames(), 101, menu->window.id);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
+    screen_->tap(Enter);  // Primitiva Linea
+    for (int i = 102; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
+    screen_->tap(Enter);  // Fissa le modifiche sul Disegno
+    ASSERT_TRUE(waitFor([&] { return showsSolidDefaultLine(*env); })) << "the committed line is not painted solid";
+
+    for (int i = 118; i <= 129; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
+    screen_->tap(Enter);  // Importa Immagine Da File
+    // The progress window of the file search comes and goes first.
+    const std::optional<TopWindow> chooser = waitWindowTitled("Scelta Immagine");
+    ASSERT_TRUE(chooser) << "no picture list";
+    // The list shows its cursor (light cyan) on the first row; the select switch takes the row (it
+    // turns yellow) and moves the cursor to OK, in the lower part of the list window.
+    const QRgb chosen = qRgb(255, 255, 0), cursor = qRgb(192, 255, 255);
+    bool taken = false, above = false, below = false;
+    auto readRows = [&] {
+        // Where the window is now: it may be placed after it is first mapped.
+        QRect r;
+        for (const TopWindow& w : screen_->windows())
+            if (w.id == chooser->id) r = w.rect;
+        const QImage img = screen_->grab();
+        taken = above = below = false;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb c = img.pixel(r.center().x() - 100, y);
+            if (c == chosen) taken = true;
+            if (c == cursor) (y < r.center().y() ? above : below) = true;
+        }
+    };
+    ASSERT_TRUE(waitFor([&] { readRows(); return above && !taken; })) << "no cursor on the first row";
+    screen_->tap(Enter);
+    ASSERT_TRUE(waitFor([&] { readRows(); return taken && below; })) << "the first picture was not taken";
+    screen_->tap(Enter);
+    ASSERT_TRUE(waitSystemBox()) << "the unreadable picture was not reported";
+
+    screen_->tap(GetParam());
+    ASSERT_TRUE(waitFor([&] { return !systemBox().has_value(); })) << keyName(GetParam()) << " did not close the box";
+    // The switches work the environment again, where nothing is in progress.
+    ASSERT_TRUE(stepTo(*env, Space, 130));
+    EXPECT_NE(screen_->grab().pixel(env->clientOrigin + environmentFrames().at(129) + QPoint(1, 1)), InProgress)
+        << "a picture in progress";
+    EXPECT_TRUE(showsSolidDefaultLine(*env)) << "the committed line is no longer shown";
+    const std::optional<QueryResult> actions =
+        waitDrawings(QStringLiteral("SELECT TipoAzione FROM ") +
+                     quotedIdentifier(install_.settings().drawingActionsTable) +
+                     QStringLiteral(" WHERE CodiceDisegno = 1000001"));
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->rows.size(), 1u) << "the stored snapshot changed";
+    EXPECT_FALSE(systemBox()) << "a second error box";
+    EXPECT_TRUE(app_->running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, EndToEndPictureFailure, ::testing::Values(Enter, Space),
+                         [](const ::testing::TestParamInfo<unsigned long>& i) { return std::string(keyName(i.param)); });
 
 // ---------------------------------------------------------------------------------------------
 

@@ -279,6 +279,11 @@ QString Installation::activeFolderFile() const {
     return root_ + settings().stateFolder + QStringLiteral("/CartellaVelpo.Crt");
 }
 
+QString Installation::mediaFolder() const {
+    const InstallationSettings s = settings();
+    return root_ + s.bitmapsFolder + QStringLiteral("/\u00B7") + s.mediaName;
+}
+
 std::optional<QueryResult> Installation::queryDrawings(const QString& sql) const {
     try {
         return Database::open(drawingsDatabasePath(), settings().password)->query(sql);

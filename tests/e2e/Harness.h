@@ -98,6 +98,7 @@ public:
     QString configDatabasePath() const;
     QString drawingsDatabasePath() const;
     QString activeFolderFile() const;
+    QString mediaFolder() const;
     // Rows of one statement on the drawings database, read through a connection of its own that
     // is closed at once; empty while the program holds the database locked.
     std::optional<QueryResult> queryDrawings(const QString& sql) const;
