@@ -427,7 +427,9 @@ TEST_P(EndToEndPictureFailure, IsReportedAndTheDrawingGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, EndToEndPictureFailure, ::testing::Values(Enter, Space),
-                         [](const ::testing::TestParamInfo<unsigned long>& i) { return std::string(keyName(i.param)); });
+                         [](const ::testing::TestParamInfo<unsigned long>& i) {
+                             return std::string(keyName(i.param));
+                         });
 
 // ---------------------------------------------------------------------------------------------
 
