@@ -360,7 +360,7 @@ void Form::unload() {
     g_shown.erase(std::remove(g_shown.begin(), g_shown.end(), this), g_shown.end());
     hide();
     if (modalLoop_) modalLoop_->exit(0);
-    if (Form* below = topForm()) below->takeKeyboard();
+    topFormTakesKeyboard();
     // Deleted once control is back where no window code runs.
     if (g_windowCodeDepth > 0) g_unloadedWhileBusy.emplace_back(this);
     else deleteLater();
@@ -372,6 +372,10 @@ void Form::takeKeyboard() {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     raise();
     activateWindow();
+}
+
+void Form::topFormTakesKeyboard() {
+    if (Form* f = topForm()) f->takeKeyboard();
 }
 
 Form* Form::topForm() {

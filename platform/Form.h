@@ -88,6 +88,8 @@ public:
 
     // The form that receives keys: the most recently shown form that is still loaded.
     static Form* topForm();
+    // The form in front takes the keyboard back, as after a box of the system has closed.
+    static void topFormTakesKeyboard();
     static std::vector<Form*> loadedForms();
     static void unloadAll();
 

@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include "platform/Error.h"
+#include "platform/Form.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -82,6 +83,9 @@ void showSystemMessage(const SystemMessage& m) {
             box.activateWindow();
         });
     box.exec();
+    // Without a window manager the keyboard would fall back to the screen's root window: the
+    // window in front takes it back.
+    Form::topFormTakesKeyboard();
 }
 
 void setScreenMetricsOverride(const ScreenMetrics* m) {

@@ -260,6 +260,8 @@ TEST_P(EndToEndErrorBox, BySwitchLeavesTheMenuScanning) {
 
     screen_->tap(c.closeKey);
     ASSERT_TRUE(waitFor([&] { return !systemBox().has_value(); })) << keyName(c.closeKey) << " did not close the box";
+    EXPECT_TRUE(waitFor([&] { return screen_->focusedWindow() == menu->window.id; }))
+        << "the menu did not take the keyboard back";
 
     if (c.mode == 1) {
         // The scan starts again from Esci and goes round; a second Esci would have stopped it
