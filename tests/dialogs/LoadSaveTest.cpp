@@ -49,6 +49,16 @@ protected:
             env()->TastoDisegno_Click(117);
         }
     }
+    // Each case of a table starts over: an empty new drawing, and the folder holding only "Prato".
+    void startOverBesidePrato() {
+        S.DrawingsDatabase->exec("DELETE FROM Disegni");
+        S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (7, 'Prato', 1)");
+        S.ActionCount = 0;
+        redim(S.ActionList, 0);
+        S.ActiveDrawingName.clear();
+        S.ActiveDrawingCode = 0;
+        S.DrawingState = 2;
+    }
     int storedDrawings() { return S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM Disegni WHERE CodiceDisegno < 1000000").toInt(); }
     QStringList names;
     QString chosenRow;
@@ -168,13 +178,7 @@ TEST_F(LoadSaveTest, AFailedSaveLeavesTheDrawingAsItWasAndShowsNoSuccess) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        S.DrawingsDatabase->exec("DELETE FROM Disegni");
-        S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (7, 'Prato', 1)");
-        S.ActionCount = 0;
-        redim(S.ActionList, 0);
-        S.ActiveDrawingName.clear();
-        S.ActiveDrawingCode = 0;
-        S.DrawingState = 2;
+        startOverBesidePrato();
         env()->drawingNameLabel()->setText(QString());
         if (c.loaded) {
             drawLines(3);
@@ -298,13 +302,7 @@ TEST_F(LoadSaveTest, ALoadedDrawingSavedUnderAnotherNameBecomesASecondDrawingUnl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        S.DrawingsDatabase->exec("DELETE FROM Disegni");
-        S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (7, 'Prato', 1)");
-        S.ActionCount = 0;
-        redim(S.ActionList, 0);
-        S.ActiveDrawingName.clear();
-        S.ActiveDrawingCode = 0;
-        S.DrawingState = 2;
+        startOverBesidePrato();
         // "Albero" stored with three lines and loaded back; one more line drawn.
         drawLines(3);
         names = {"Albero"};

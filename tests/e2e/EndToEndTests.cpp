@@ -94,6 +94,18 @@ protected:
         return view;
     }
 
+    // Waits for the scanning main menu, chooses Disegno with the select switch and waits for the
+    // drawing environment with its first highlight on button first.
+    std::optional<ScanView> openEnvironment(unsigned long select, int first = 101) {
+        const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+        if (!menu) {
+            ADD_FAILURE() << "no main menu with its highlight on Disegno";
+            return std::nullopt;
+        }
+        screen_->tap(select);
+        return waitScanWindow(true, environmentFrames(), first, menu->window.id);
+    }
+
     // Waits for a window like the one of view (the same size, opened anew) to come on show with
     // the keyboard; its client area lies where view's did within its window.
     std::optional<ScanView> waitWindowLike(const ScanView& view) {
@@ -298,10 +310,7 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
     install_.setScanning(3, 2, 1, 1500);
     startVelpo();
 
-    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
-    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
-    screen_->tap(Space);
-    const std::optional<ScanView> env = waitScanWindow(true, environmentFrames(), 101, menu->window.id);
+    const std::optional<ScanView> env = openEnvironment(Space);
     ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
 
     screen_->tap(Space);  // Primitiva Linea
@@ -322,18 +331,15 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
     const InstallationSettings s = install_.settings();
     const QString snapshots = QStringLiteral("SELECT CodiceDisegno FROM ") + quotedIdentifier(s.drawingsTable) +
                               QStringLiteral(" WHERE CodiceDisegno > 1000000 ORDER BY CodiceDisegno");
-    std::optional<QueryResult> codes;
-    ASSERT_TRUE(waitFor([&] { return (codes = install_.queryDrawings(snapshots)).has_value(); }));
+    std::optional<QueryResult> codes = waitDrawings(snapshots);
+    ASSERT_TRUE(codes);
     ASSERT_EQ(codes->rows.size(), 1u) << "undo snapshots";
     EXPECT_EQ(codes->rows[0][0].toInt(), 1000001);
-    std::optional<QueryResult> actions;
-    ASSERT_TRUE(waitFor([&] {
-        return (actions = install_.queryDrawings(
-                    QStringLiteral("SELECT TipoAzione, XInizio, YInizio, XFine, YFine, ColLinea, SpessLinea FROM ") +
-                    quotedIdentifier(s.drawingActionsTable) +
-                    QStringLiteral(" WHERE CodiceDisegno = 1000001 ORDER BY NumAzione")))
-            .has_value();
-    }));
+    const std::optional<QueryResult> actions =
+        waitDrawings(QStringLiteral("SELECT TipoAzione, XInizio, YInizio, XFine, YFine, ColLinea, SpessLinea FROM ") +
+                     quotedIdentifier(s.drawingActionsTable) +
+                     QStringLiteral(" WHERE CodiceDisegno = 1000001 ORDER BY NumAzione"));
+    ASSERT_TRUE(actions);
     ASSERT_EQ(actions->rows.size(), 1u);
     const QVariantList expected{1, 5572, 3500, 8572, 6500, 0, 2};
     for (int i = 0; i < expected.size(); ++i)
@@ -348,7 +354,8 @@ TEST_F(EndToEnd, SwappedSwitchesDrawAndCommitALine) {
     screen_->tap(Space);
     const std::optional<ScanView> menuAgain = waitScanWindow(true, mainMenuFrames(), 101, env->window.id);
     ASSERT_TRUE(menuAgain) << "the main menu did not come back";
-    ASSERT_TRUE(waitFor([&] { return (codes = install_.queryDrawings(snapshots)).has_value(); }));
+    codes = waitDrawings(snapshots);
+    ASSERT_TRUE(codes);
     EXPECT_TRUE(codes->rows.empty()) << "closing the environment kept the undo snapshots";
 
     for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menuAgain, Enter, i));
@@ -373,10 +380,7 @@ TEST_P(EndToEndPictureFailure, IsReportedAndTheDrawingGoesOn) {
     }
     startVelpo();
 
-    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
-    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
-    screen_->tap(Enter);
-    const std::optional<ScanView> env = waitScanWindow(true, environmentFrames(), 101, menu->window.id);
+    const std::optional<ScanView> env = openEnvironment(Enter);
     ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
     screen_->tap(Enter);  // Primitiva Linea
     for (int i = 102; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
@@ -442,10 +446,7 @@ TEST_F(EndToEnd, DirectionScanningStepsTheLineStartUntilChiudi) {
     install_.setScanning(3, 1, 2, Pace);
     startVelpo();
 
-    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
-    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
-    screen_->tap(Enter);
-    const std::optional<ScanView> env = waitScanWindow(true, environmentFrames(), 101, menu->window.id);
+    const std::optional<ScanView> env = openEnvironment(Enter);
     ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
 
     screen_->tap(Enter);  // Primitiva Linea
@@ -479,13 +480,10 @@ TEST_F(EndToEnd, DirectionScanningStepsTheLineStartUntilChiudi) {
     // The commit ends the element: its blue frame goes, and the snapshot is stored by then.
     ASSERT_TRUE(waitCommitted(*env, 101)) << "the line is still in progress";
     const InstallationSettings s = install_.settings();
-    std::optional<QueryResult> actions;
-    ASSERT_TRUE(waitFor([&] {
-        return (actions = install_.queryDrawings(QStringLiteral("SELECT XInizio, YInizio, XFine, YFine FROM ") +
-                                                 quotedIdentifier(s.drawingActionsTable) +
-                                                 QStringLiteral(" WHERE CodiceDisegno = 1000001")))
-            .has_value();
-    }));
+    const std::optional<QueryResult> actions =
+        waitDrawings(QStringLiteral("SELECT XInizio, YInizio, XFine, YFine FROM ") +
+                     quotedIdentifier(s.drawingActionsTable) + QStringLiteral(" WHERE CodiceDisegno = 1000001"));
+    ASSERT_TRUE(actions);
     ASSERT_EQ(actions->rows.size(), 1u) << "the committed line";
     EXPECT_EQ(actions->rows[0][0].toInt(), 5572 - 3 * 50);
     EXPECT_EQ(actions->rows[0][1].toInt(), 3500);
@@ -499,10 +497,7 @@ TEST_F(EndToEnd, AutomaticDirectionScanningRepeatsStepsUntilTheSelectSwitch) {
     install_.setScanning(1, 1, 2, Pace);
     startVelpo();
 
-    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
-    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
-    screen_->tap(Enter);
-    const std::optional<ScanView> env = waitScanWindow(true, environmentFrames(), 101, menu->window.id);
+    const std::optional<ScanView> env = openEnvironment(Enter);
     ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
     screen_->tap(Enter);  // Primitiva Linea
     ASSERT_TRUE(waitHighlight(*env, 105));
@@ -545,10 +540,7 @@ TEST_F(EndToEnd, FiveKeysMoveARectangleAndCommitIt) {
     install_.setScanning(4, 1, 2, Pace);
     startVelpo();
 
-    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
-    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
-    screen_->tap(Enter);
-    const std::optional<ScanView> env = waitScanWindow(true, environmentFrames(), 119, menu->window.id);
+    const std::optional<ScanView> env = openEnvironment(Enter, 119);
     ASSERT_TRUE(env) << "Disegno did not open the drawing environment on Nuovo Disegno";
     for (int i = 118; i >= 103; --i) ASSERT_TRUE(stepTo(*env, Left, i));
     screen_->tap(Enter);  // Primitiva Rettangolo
