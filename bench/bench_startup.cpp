@@ -4,9 +4,9 @@
 // end of its first paint). Ten runs of each, taken in turn; the figures are the medians, and
 // velpo/bare is their ratio. The program reports the moment of its first highlight only when
 // VELPO_TRACE_FIRST_HIGHLIGHT is set; both moments are read on the monotonic clock that this
-// process reads before the exec. db_open_ms is the median time of one database opening in this
-// process, most of it its key derivation: the three run at the same time, so start-up cannot
-// take less than one of them.
+// process reads before the exec. db_open_ms is the median time of one database opening with its
+// password in this process, most of it its key derivation: the time start-up saves by opening
+// with the keys of the key cache.
 #include "frame/Installation.h"
 #include "platform/Database.h"
 
