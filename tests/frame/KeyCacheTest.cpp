@@ -115,12 +115,7 @@ TEST_F(KeyCacheTest, StartUpWithoutAWorkingCacheOpensWithThePasswordAndCachesThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Form::unloadAll();
-        releaseSingleInstance();
-        resetProgramState();
-        resetProgramEnding();
-        systemMessages_.clear();
-        ended_ = false;
+        startAnotherRun();
         c.damage(root());
         EXPECT_EQ(openedFromCache(settings_.password), 0);
         script().call([] { Main(); }).run();

@@ -161,11 +161,7 @@ TEST_F(StartupTest, FailureExitsCarryTheirCodeAndSection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case starts as a fresh run on a root of its own.
-        releaseSingleInstance();
-        resetProgramState();
-        resetProgramEnding();
-        systemMessages_.clear();
-        ended_ = false;
+        startAnotherRun();
         const QString caseRoot = root() + QString("/case%1").arg(++n);
         qputenv("VELPO_ROOT", caseRoot.toUtf8());
         if (n > 1) {
@@ -212,12 +208,7 @@ TEST_F(StartupTest, DatabasesOpenedBeforeStartUpAreTakenOnlyWhileTheSettingsStil
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Form::unloadAll();
-        releaseSingleInstance();
-        resetProgramState();
-        resetProgramEnding();
-        systemMessages_.clear();
-        ended_ = false;
+        startAnotherRun();
         const QString caseRoot = root() + QString("/early%1").arg(++n);
         qputenv("VELPO_ROOT", caseRoot.toUtf8());
         ASSERT_TRUE(installVelpo(caseRoot));
@@ -270,11 +261,7 @@ TEST_F(StartupTest, ANullSettingIsReportedAndTakesItsDefault) {
     const auto settings = readInstallationSettings(root());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
-        releaseSingleInstance();
-        resetProgramState();
-        resetProgramEnding();
-        systemMessages_.clear();
-        ended_ = false;
+        startAnotherRun();
         storeConfig("ModalitàFunzionamento", 4);  // stored values that are not the defaults
         storeConfig("TastoScelta", 2);
         storeConfig("TastoScansione", 1);

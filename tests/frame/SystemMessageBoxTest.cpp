@@ -107,11 +107,7 @@ TEST_F(SystemMessageBoxTest, EitherSwitchClosesTheFailureExitAndTheUntrappedErro
             for (int closing : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
                 SCOPED_TRACE(testing::Message() << src.name << " mode " << sw.mode << " select " << sw.selectKey
                                                 << " key " << closing);
-                releaseSingleInstance();
-                resetProgramState();
-                resetProgramEnding();
-                ended_ = false;
-                systemMessages_.clear();
+                startAnotherRun();
                 const QString caseRoot = root() + QString("/case%1").arg(++n);
                 qputenv("VELPO_ROOT", caseRoot.toUtf8());
                 bool open = false, closedByKey = false;

@@ -61,6 +61,15 @@ void AppFixture::openEnvironment() {
         .run();
 }
 
+void AppFixture::startAnotherRun() {
+    Form::unloadAll();
+    releaseSingleInstance();
+    resetProgramState();
+    resetProgramEnding();
+    systemMessages_.clear();
+    ended_ = false;
+}
+
 void AppFixture::install() { ASSERT_TRUE(installVelpo(root())); }
 
 void AppFixture::openDatabases() {

@@ -46,6 +46,9 @@ protected:
     void useRealSystemMessageBox() { setSystemMessageHook(nullptr); }
     // Installs Velpo into the test's root.
     void install();
+    // Clears what the last run of the program left (its windows, state, end and messages), for
+    // the next run in the same test.
+    void startAnotherRun();
     // Opens the databases and reads the configuration as start-up does, without windows.
     void openDatabases();
     // Writes one setting into the stored configuration record.
