@@ -4,6 +4,7 @@
 #include "dialogs/QuadroSettaggiFont.h"
 #include "dialogs/Registration.h"
 #include "drawing/AmbienteDisegno.h"
+#include "drawing/Selection.h"
 #include "drawing/ToolDialogs.h"
 #include "frame/DialogRegistry.h"
 #include "frame/QuadroMessaggi.h"
@@ -473,6 +474,28 @@ TEST_F(SettingsPanelTest, FontPanelSetsNameSizeBoldAndItalic) {
     EXPECT_EQ(S.FontItalic, 1);
 }
 
+TEST_F(SettingsPanelTest, FontPanelOpensWithBoldAndItalicEachOnItsOwnKey) {
+    const QString bold = ":/pictures/font-bold-", italic = ":/pictures/font-italic-";
+    const auto face = [](int value) { return QString::fromLatin1(value == 1 ? "on.svg" : "off.svg"); };
+    const std::pair<int, int> cases[] = {{1, 2}, {2, 1}, {1, 1}};
+    for (const auto& [boldValue, italicValue] : cases) {
+        SCOPED_TRACE(testing::Message() << "bold " << boldValue << ", italic " << italicValue);
+        S.FontBold = boldValue;
+        S.FontItalic = italicValue;
+        auto s = script();
+        s.call([] { ShowFontSettings(0, 0); }).call([&] {
+            QuadroSettaggiFont* f = fontPanel();
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->button(QuadroSettaggiFont::BoldButton)->picturePath(), bold + face(boldValue));
+            EXPECT_EQ(f->button(QuadroSettaggiFont::ItalicButton)->picturePath(), italic + face(italicValue));
+            f->Click(QuadroSettaggiFont::CloseButton);
+        });
+        s.run();
+        EXPECT_EQ(S.FontBold, boldValue);
+        EXPECT_EQ(S.FontItalic, italicValue);
+    }
+}
+
 TEST_F(SettingsPanelTest, FontPanelPlacedBeyondTheScreenEdgeIsMovedIntoSight) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     auto s = script();
@@ -537,6 +560,45 @@ TEST_F(SettingsPanelTest, ReadObjectMakesTheStoredObjectActiveAndClosesThePanel)
         });
         s.call(press(QuadroSettaggi::CloseButton));
     });
+}
+
+TEST_F(SettingsPanelTest, AnObjectReadAfterAnEarlierSelectionIsCommittedInMoveModeWithoutDeletingAnything) {
+    const DrawingAction outside = blackBox(100, 100, 200, 200), inside = blackBox(6000, 4000, 7000, 5000),
+                        farAway = blackBox(10000, 8000, 11000, 9000);
+    const DrawingAction line = twoPoint(KindLine, 1000, 1000, 3000, 2000);
+    storeObject(9, "Casa", 3, {line, blackBox(1500, 500, 2500, 1500)});
+    // What becomes of the earlier selection before the object is read: committed as a copy
+    // (117), or cancelled (118). Either way the selection's numbers stay on record.
+    const std::pair<int, int> cases[] = {{117, 4}, {118, 3}};
+    open(3);
+    for (const auto& [ending, drawingSize] : cases) {
+        SCOPED_TRACE(ending);
+        setDrawing({outside, inside, farAway});
+        if (S.ObjectCopyOrMove == 2) env()->TastoDisegno_Click(126);  // back to copy
+        ASSERT_TRUE(SelectByRectangle(env()->fields().Selection, 5000, 3000, 8000, 6000));
+        ASSERT_EQ(env()->fields().Selection.SelectedActionCount, 1);
+        env()->TastoDisegno_Click(ending);
+        ASSERT_EQ(S.ObjectMode, 0);
+        ASSERT_EQ(S.ActionCount, drawingSize);
+        const ActionArray before = S.ActionList;
+        env()->TastoDisegno_Click(126);
+        ASSERT_EQ(S.ObjectCopyOrMove, 2);
+
+        g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+        g_lists.rowFor[ListObjects] = listEntry(ListObjects, "Casa", 9);
+        withPanel([](auto& s) { s.call(press(QuadroSettaggi::ReadObjectButton)); });
+        ASSERT_EQ(S.ObjectMode, 1);
+        env()->TastoDisegno_Click(117);
+
+        // The drawing keeps every action it had, and the object follows them.
+        ASSERT_EQ(S.ActionCount, drawingSize + 2);
+        for (int i = 1; i <= drawingSize; ++i) {
+            EXPECT_EQ(S.ActionList[i].XInizio, before[i].XInizio) << i;
+            EXPECT_EQ(S.ActionList[i].YFine, before[i].YFine) << i;
+        }
+        EXPECT_EQ(S.ActionList[drawingSize + 1].XFine, line.XFine);
+        EXPECT_EQ(S.ActionList[drawingSize + 2].TipoAzione, KindRectangle);
+    }
 }
 
 TEST_F(SettingsPanelTest, SaveObjectStoresNormalisedNamesWithApostrophes) {
