@@ -8,12 +8,14 @@
 #include "frame/QuadroMessaggi.h"
 #include "frame/Startup.h"
 #include "frame/State.h"
+#include "platform/Application.h"
 #include "platform/Database.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <filesystem>
 
 using namespace velpo;
@@ -565,6 +567,42 @@ TEST_F(ListChooserTest, EveryKindAsksItsTwoQuestionsAndDeletesOnlyAfterOkToBoth)
             .run();
         EXPECT_FALSE(c.stored());
         EXPECT_TRUE(systemMessages_.empty());
+    }
+}
+
+TEST_F(ListChooserTest, EachKindOpensWithTheNewFolderAndDeleteButtonsOfItsKind) {
+    struct Case {
+        int kind, subMode;
+        bool newFolder, remove;
+    };
+    const Case cases[] = {
+        {ListDrawings, 1, false, true},      {ListDrawingFolders, 1, false, true}, {ListDrawingFolders, 2, true, true},
+        {ListObjects, 1, false, true},       {ListObjectFolders, 1, false, true},  {ListObjectFolders, 2, true, true},
+        {ListPictures, 1, false, true},      {ListTextFiles, 1, false, true},      {ListFonts, 0, false, false},
+        {ListFontSizes, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", sub-mode " << c.subMode);
+        // The picture search lets events run before the chooser opens, so the buttons are read
+        // from the chooser's own loop once it shows, and the chooser is left through its exit.
+        bool shown = false, newFolder = false, remove = false;
+        QTimer reader;
+        reader.setInterval(0);
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            QuadroMostraLista* w = chooser();
+            if (!w || !w->isModal()) return;
+            reader.stop();
+            shown = true;
+            newFolder = w->button(123)->isEnabled();
+            remove = w->button(124)->isEnabled();
+            w->Click(125);
+        });
+        reader.start();
+        runEntryPoint([&] { openList(c.kind, c.subMode); });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(newFolder, c.newFolder);
+        EXPECT_EQ(remove, c.remove);
+        EXPECT_EQ(chooser(), nullptr);
     }
 }
 
