@@ -326,6 +326,8 @@ TEST_F(EnvironmentTest, HandleDotsOfTheActiveObject) {
     box.XInizio = 12000, box.YInizio = 9000, box.XFine = 10000, box.YFine = 7000;  // bottom-right first
     box.FlagPienoVuoto = 1;
     box.SpessLinea = 1;
+    // Outlines in blue, so that black shows the dots alone.
+    arc.ColLinea = box.ColLinea = colours::Blue;
     S.ObjectMode = 1;
     S.ActiveObjectActionCount = 2;
     redim(S.ActiveObjectActions, 2);
@@ -333,12 +335,15 @@ TEST_F(EnvironmentTest, HandleDotsOfTheActiveObject) {
     S.ActiveObjectActions[2] = box;
     env()->TracciaElementoAttivo();
     const QImage img = env()->canvas()->composedImage();
-    auto black = [&](double x, double y) {
-        return img.pixel(env()->canvas()->pixelColumn(x), env()->canvas()->pixelRow(y)) == qRgb(0, 0, 0);
+    auto colourAt = [&](double x, double y) {
+        return fromArgb32(img.pixel(env()->canvas()->pixelColumn(x), env()->canvas()->pixelRow(y)));
     };
+    // Each dot is read 20 units from its centre along both axes: inside the disc of radius 50,
+    // beside the outline that runs through the centre.
     for (auto [x, y] : {std::pair{7000, 5000}, {5000, 3000}, {12000, 9000}, {10000, 7000}, {12000, 7000}, {10000, 9000}})
-        EXPECT_TRUE(black(x, y)) << x << "," << y;
-    EXPECT_FALSE(black(11000, 8000));  // an empty box
+        for (auto [dx, dy] : {std::pair{-20, -20}, {20, -20}, {-20, 20}, {20, 20}})
+            EXPECT_EQ(colourAt(x + dx, y + dy), colours::Black) << x << "," << y << " off by " << dx << "," << dy;
+    EXPECT_EQ(colourAt(11000, 8000), colours::LightGrey);  // an empty box
     // With nothing in progress a call only repaints.
     S.ObjectMode = 0;
     env()->TracciaElementoAttivo();
