@@ -407,6 +407,29 @@ TEST_F(ColourFlipObjectTest, FillColourIsChosenOnTheChooserAndAppliesToNewElemen
     EXPECT_EQ(env()->fields().NewElement.ColZona, 0x0000FF);
 }
 
+TEST_F(ColourFlipObjectTest, FillColourTakesBlackAndTheLastColourOfTheChooser) {
+    openEnvironment(3);
+    // Black is 0, which a chooser's answer must not be mistaken for "no choice"; mint green
+    // is the last colour button.
+    const std::pair<int, VbColour> cases[] = {{115, 0x000000}, {QuadroSceltaColore1::LastColour, 0xA7F25B}};
+    for (const auto& [button, colour] : cases) {
+        SCOPED_TRACE(button);
+        auto s = script();
+        s.call([] { env()->TastoDisegno_Click(115); })
+            .call([button = button] {
+                ASSERT_TRUE(colours_());
+                colours_()->button(button)->click();
+            })
+            .run();
+        EXPECT_EQ(S.ZoneColour, colour);
+        EXPECT_EQ(swatchColour(), colour);
+        env()->TastoDisegno_Click(103);
+        EXPECT_EQ(env()->fields().NewElement.ColZona, colour);
+        env()->TastoDisegno_Click(117);
+        EXPECT_EQ(S.ActionList[S.ActionCount].ColZona, colour);
+    }
+}
+
 TEST_F(ColourFlipObjectTest, FilledOrEmptyShapesToggleAndNewRectanglesTakeTheFlag) {
     openEnvironment(1);
     auto* b = env()->button(116);
