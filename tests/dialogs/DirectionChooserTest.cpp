@@ -1,4 +1,5 @@
 #include "dialogs/QuadroSceltaDirezione.h"
+#include "drawing/AmbienteDisegno.h"
 #include "frame/State.h"
 #include "frame/ToolCaption.h"
 #include "support/AppFixture.h"
@@ -117,6 +118,58 @@ TEST_F(DirectionChooserTest, OpeningPutsTheCursorOnTheLastChoiceByModeAndMarksNo
         s.enter().run();  // Enter selects in every mode
         EXPECT_EQ(answer, c.first - 100);
         EXPECT_EQ(Form::topForm(), nullptr);
+    }
+}
+
+TEST_F(DirectionChooserTest, AfterAnEditEndedWithChiudiTheNextEditStartsOnChiudiWhereTheScanRunsByItself) {
+    install();
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        startAnotherRun();
+        openDatabases();
+        S.SelectKey = 1;
+        S.ScanKey = 2;
+        S.ScanLatencyMs = 1000;
+        setMode(mode);
+        openEnvironment();
+        ASSERT_TRUE(AmbienteDisegno::instance());
+        S.ChosenDirection = 0;
+        auto* env = AmbienteDisegno::instance();
+        auto s = script();
+        s.call([env] {
+             env->TastoDisegno_Click(101);  // a line, reshaped by "Modifica Fine Linea"
+             env->TastoDisegno_Click(106);
+         })
+            .call([] {
+                ASSERT_TRUE(chooser());
+                EXPECT_EQ(position(), 101);
+                chooser()->Click(102);
+            })
+            .advance(1000)
+            .enter()  // the select switch pauses the steps: the chooser asks again
+            .call([] {
+                ASSERT_TRUE(chooser());
+                EXPECT_EQ(position(), 102);
+                chooser()->Click(105);
+            })
+            .call([env] {
+                EXPECT_EQ(S.ModifyButton, 0);
+                env->TastoDisegno_Click(106);
+            })
+            .call([] {
+                ASSERT_TRUE(chooser());
+                EXPECT_EQ(position(), 105);
+                EXPECT_EQ(visibleFrames(), (std::map<int, VbColour>{{105, colours::Green}}));
+                chooser()->Click(105);
+            })
+            .enter()  // no step waits after "Chiudi" at the first opening: the select switch asks again
+            .call([] {
+                ASSERT_TRUE(chooser());
+                chooser()->Click(105);
+            })
+            .run();
+        EXPECT_EQ(S.ModifyButton, 0);
+        EXPECT_EQ(env->fields().NewElement.XFine, 8572 + 50);  // the one step to the right
     }
 }
 
