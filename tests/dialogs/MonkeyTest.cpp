@@ -1,5 +1,7 @@
 // Thousands of keys at random, the way a user who cannot see well might press them: the program
 // must never crash, never end by an error, and always leave a window that takes the keys.
+#include "dialogs/QuadroScriviTesto.h"
+#include "drawing/AmbienteDisegno.h"
 #include "frame/ScanningWindow.h"
 #include "frame/Startup.h"
 #include "platform/Application.h"
@@ -85,3 +87,26 @@ TEST_P(MonkeyTest, RandomKeysInEveryModeLeaveTheProgramWorking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Values(20261214u, 7u, 99u));
+
+// When the keys run out, the script closes from outside whatever modal window is open, as no user
+// can. Code that then goes on and opens another window must fail the test at once, naming it,
+// and not leave that window waiting for keys that never come: the text writer of "Scrittura
+// Testi" closed so, with no text written, must not lead on to placing a text.
+class KeysRunOutTest : public velpo::test::AppFixture {};
+
+TEST_F(KeysRunOutTest, TextWriterOpenWhenTheKeysRunOutClosesWithoutATextAndNothingOpensAfterIt) {
+    install();
+    openDatabases();
+    S.OperatingMode = 1;
+    openEnvironment();
+    ASSERT_TRUE(AmbienteDisegno::instance());
+    auto s = script();
+    s.call([] { AmbienteDisegno::instance()->TastoDisegno_Click(128); }).call([] {
+        ASSERT_TRUE(test::findForm<QuadroScriviTesto>());
+    });
+    s.allowModalAtEnd();
+    s.run();
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_EQ(Form::topForm(), AmbienteDisegno::instance());
+}

@@ -8,8 +8,11 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace velpo::test {
 
@@ -18,6 +21,13 @@ namespace {
 QWidget* toolkitModalBox() {
     QWidget* modal = QApplication::activeModalWidget();
     return modal && !qobject_cast<Form*>(modal) ? modal : nullptr;
+}
+
+// A window as a failure message names it: its class, and its caption where it has one.
+std::string windowName(const QWidget* w) {
+    std::string name = w->metaObject()->className();
+    if (!w->windowTitle().isEmpty()) name += " \"" + w->windowTitle().toStdString() + "\"";
+    return name;
 }
 
 // Where a user's key arrives: the box or window in front, at its focused control.
@@ -69,28 +79,7 @@ Script& Script::raw(std::function<void()> f) {
 }
 
 void Script::next() {
-    if (steps_.empty()) {
-        // Close what is still open modally, so that the outer loop can end.
-        bool modalOpen = false;
-        for (Form* f : Form::loadedForms())
-            if (f->isModal()) modalOpen = true;
-        if (modalOpen) {
-            if (!modalAllowed_) ADD_FAILURE() << "the script ended with a modal window open";
-            for (Form* f : Form::loadedForms())
-                if (f->isModal()) f->unload();
-        }
-        // A box of the toolkit left open is closed the same way.
-        if (QWidget* box = toolkitModalBox()) {
-            if (!modalAllowed_) ADD_FAILURE() << "the script ended with a system message box open";
-            if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
-            else box->close();
-            // The box's loop ends first; the check runs again from the loop beneath.
-            QTimer::singleShot(0, [this] { next(); });
-            return;
-        }
-        if (loop_) loop_->exit(0);
-        return;
-    }
+    if (steps_.empty()) return closeWhatIsLeft();
     auto step = std::move(steps_.front());
     steps_.pop_front();
     // The next step is queued before this one runs, so it runs inside any modal loop it opens.
@@ -98,9 +87,42 @@ void Script::next() {
     step();
 }
 
+void Script::closeWhatIsLeft() {
+    std::vector<QWidget*> open;
+    for (Form* f : Form::loadedForms())
+        if (f->isModal()) open.push_back(f);
+    if (QWidget* box = toolkitModalBox()) open.push_back(box);
+    if (open.empty()) {
+        // The loops of the windows closed last end one by one, each letting the code that opened
+        // its window go on; the check runs again until the script's own loop is the only one.
+        if (QThread::currentThread()->loopLevel() > runLevel_) {
+            QTimer::singleShot(0, [this] { closeWhatIsLeft(); });
+            return;
+        }
+        if (loop_) loop_->exit(0);
+        return;
+    }
+    for (QWidget* w : open) {
+        if (closedAtEnd_)
+            ADD_FAILURE() << windowName(w) << " opened after the script closed the windows left open at its end";
+        else if (!modalAllowed_)
+            ADD_FAILURE() << "the script ended with a modal window open: " << windowName(w);
+    }
+    closedAtEnd_ = true;
+    for (QWidget* w : open) {
+        if (auto* f = qobject_cast<Form*>(w)) f->unload();
+        else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        else w->close();
+    }
+    // Their loops end first; the check runs again from the loop beneath.
+    QTimer::singleShot(0, [this] { closeWhatIsLeft(); });
+}
+
 void Script::run() {
     QEventLoop loop;
     loop_ = &loop;
+    runLevel_ = QThread::currentThread()->loopLevel() + 1;
+    closedAtEnd_ = false;
     QTimer::singleShot(0, [this] { next(); });
     loop.exec();
     loop_ = nullptr;

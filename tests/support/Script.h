@@ -23,8 +23,9 @@ public:
     // A step run as it is, also after the program has ended (call() skips those, as every
     // entry point of the program does).
     Script& raw(std::function<void()> f);
-    // Plays the queued steps. A modal window left open at the end is a failure (unless allowed);
-    // it is closed.
+    // Plays the queued steps. Then every modal window still open is closed, round after round,
+    // until none remains: a window open when the steps ran out is a failure (unless allowed),
+    // and one that opens after the script closed windows always is. Failures name the window.
     void run();
     Script& allowModalAtEnd() {
         modalAllowed_ = true;
@@ -33,10 +34,13 @@ public:
 
 private:
     void next();
+    void closeWhatIsLeft();
     TestClock& clock_;
     std::deque<std::function<void()>> steps_;
     QEventLoop* loop_ = nullptr;
     bool modalAllowed_ = false;
+    bool closedAtEnd_ = false;
+    int runLevel_ = 0;  // the event loop level of run()'s own loop
 };
 
 // Sends one key press and release to the window on top, as a user's key would arrive.
