@@ -325,6 +325,9 @@ void QuadroSettaggi::readObject() {
     S.ListKind = ListObjects;
     S.ChosenListItem.clear();
     if (!chooseFromList()) return restart();
+    // The list chooser left its own section behind: an object that cannot be read is reported
+    // as this command's failure.
+    S.ErrorSection = 1348;
     if (S.ChosenListItem.isEmpty()) return restart();
     const ListEntryParts object = chosenRow();
     if (object.number < 1 || object.number > std::numeric_limits<i16>::max())
