@@ -90,13 +90,16 @@ protected:
         AppFixture::SetUp();
         install();
         openDatabases();
-        S.ActiveFolderCode = 1;
-        S.ScanLatencyMs = 1000;
         S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (7, 'Rotto', 1)");
         S.ObjectsDatabase->exec("INSERT INTO CartelleOggetti (CodiceCartellaObj, NomeCartellaObj) VALUES (3, 'Case')");
         S.ObjectsDatabase->exec("INSERT INTO Oggetti (CodiceOggetto, NomeOggetto, CodiceCartellaObj) VALUES (9, 'Rotto', 3)");
     }
-    void open(int mode) {
+    // A new run of the program with the environment open in the mode.
+    void openIn(int mode) {
+        startAnotherRun();
+        openDatabases();
+        S.ActiveFolderCode = 1;
+        S.ScanLatencyMs = 1000;
         S.OperatingMode = i16(mode);
         openEnvironment();
         ASSERT_TRUE(env());
@@ -149,11 +152,7 @@ protected:
 TEST_F(StoredValuesTest, LeggiDisegnoReportsADrawingThatCannotBeReadAndKeepsTheOneOnTheCanvas) {
     for (int mode : {4, 1}) {
         SCOPED_TRACE(mode);
-        startAnotherRun();
-        openDatabases();
-        S.ActiveFolderCode = 1;
-        S.ScanLatencyMs = 1000;
-        open(mode);
+        openIn(mode);
         for (const StoredValue& v : storedValues()) {
             SCOPED_TRACE(v.what);
             store(*S.DrawingsDatabase, "AzioniDisegni", "CodiceDisegno", 7, v);
@@ -204,11 +203,7 @@ TEST_F(StoredValuesTest, LeggiDisegnoReportsADrawingThatCannotBeReadAndKeepsTheO
 TEST_F(StoredValuesTest, LeggiOggettoReportsAnObjectThatCannotBeReadAndThePanelScansOn) {
     for (int mode : {4, 1}) {
         SCOPED_TRACE(mode);
-        startAnotherRun();
-        openDatabases();
-        S.ActiveFolderCode = 1;
-        S.ScanLatencyMs = 1000;
-        open(mode);
+        openIn(mode);
         for (const StoredValue& v : storedValues()) {
             SCOPED_TRACE(v.what);
             store(*S.ObjectsDatabase, "AzioniOggetti", "CodiceOggetto", 9, v);
