@@ -177,7 +177,7 @@ void QuadroMostraLista::TastoLista_Click(int index) {
     // Dialogs and the file search let events run; the window must not be used once it is gone.
     const QPointer<QuadroMostraLista> self(this);
     ErrorTrap trap(2200);
-    const bool ok = trap.run([&] {
+    const bool ok = trap.runWhole([&] {
         switch (index) {
         case UpButton:
             if (firstShown_ > 1) {
@@ -224,7 +224,8 @@ void QuadroMostraLista::TastoLista_Click(int index) {
         }
     });
     if (!ok) {
-        // What was changed before the failure may have changed the list: show it as it is now.
+        // Cut short by a failure, reported or passed silently. What was changed before it may
+        // have changed the list: show it as it is now, and scan on.
         if (!self || isUnloaded()) return;
         trap.run([] { FillListOfKind(); });
         if (!self || isUnloaded()) return;

@@ -14,7 +14,6 @@
 #include "platform/System.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 
@@ -292,9 +291,7 @@ int rowNumber(const QString& row) {
 QImage readPictureFile(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     if (!FileExists(path)) throw VbError(err::FileNotFound, QStringLiteral("File non trovato: ") + name);
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    QImage picture = reader.read();
+    QImage picture = readActionPicture(path);
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         throw VbError(err::InvalidPicture,
                       QStringLiteral("L'immagine «") + name + QStringLiteral("» non si può leggere: il file è danneggiato o di un formato sconosciuto."));

@@ -9,7 +9,6 @@
 #include "platform/System.h"
 #include "platform/Twips.h"
 
-#include <QImageReader>
 #include <algorithm>
 #include <utility>
 
@@ -42,13 +41,6 @@ constexpr int ActiveDiscRadius = 150;
 
 // The actions that exist: ActionCount, never past the end of the array.
 int actionCount() { return std::clamp<int>(S.ActionCount, 0, std::max<int>(0, int(S.ActionList.size()) - 1)); }
-
-// A picture file as the preview shows it; a file that cannot be read gives a null image.
-QImage readPicture(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    return reader.read();
-}
 
 }  // namespace
 
@@ -170,11 +162,8 @@ void QuadroSelectPrimitiva::DrawActionsPreview() {
                 break;
             case KindImage: {
                 // A missing or unreadable picture shows as its frame alone.
-                if (FileExists(a.NomeFileImmagine)) {
-                    const QImage picture = readPicture(a.NomeFileImmagine);
-                    if (!picture.isNull())
-                        p.paintPicture(picture, a.XInizio, a.YInizio, a.XFine - a.XInizio, a.YFine - a.YInizio);
-                }
+                if (const QImage picture = readActionPicture(a.NomeFileImmagine); !picture.isNull())
+                    p.paintPicture(picture, a.XInizio, a.YInizio, a.XFine - a.XInizio, a.YFine - a.YInizio);
                 p.setFillStyle(FillStyle::Transparent);
                 p.box(a.XInizio, a.YInizio, a.XFine, a.YFine, a.ColLinea);
                 break;

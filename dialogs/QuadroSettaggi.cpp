@@ -206,7 +206,7 @@ void QuadroSettaggi::refuse() {
 void QuadroSettaggi::TastoDisegno_Click(int index) {
     if (isUnloaded() || index < First || index > Last) return;
     ErrorTrap trap(sectionOf(index));
-    const bool done = trap.run([&] {
+    const bool done = trap.runWhole([&] {
         switch (index) {
         case FoldersButton: chooseFolders(); break;
         case StepButton: nextStepLevel(); break;
@@ -225,7 +225,8 @@ void QuadroSettaggi::TastoDisegno_Click(int index) {
         default: notOperative(); break;
         }
     });
-    // A reported failure leaves the panel scanning, so that a switch user can go on or close it.
+    // A command cut short by a failure, reported or passed silently, leaves the panel scanning,
+    // so that a switch user can go on or close it.
     if (!done) restart();
 }
 
@@ -324,6 +325,9 @@ void QuadroSettaggi::readObject() {
     S.ListKind = ListObjects;
     S.ChosenListItem.clear();
     if (!chooseFromList()) return restart();
+    // The list chooser left its own section behind: an object that cannot be read is reported
+    // as this command's failure.
+    S.ErrorSection = 1348;
     if (S.ChosenListItem.isEmpty()) return restart();
     const ListEntryParts object = chosenRow();
     if (object.number < 1 || object.number > std::numeric_limits<i16>::max())

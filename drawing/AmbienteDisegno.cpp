@@ -567,7 +567,7 @@ void AmbienteDisegno::TastoDisegno_Click(int index) {
     ErrorTrap trap(1200);
     bool ok = true;
     if (S.ModifyButton > 0 && index == S.ModifyButton) {
-        ok = trap.run([&] {
+        ok = trap.runWhole([&] {
             endObjectEdit();
             if (S.OperatingMode == 3 && f_.DirectionStepping == 1) {
                 // The chooser opens again where the pointer is: no parking here.
@@ -579,7 +579,7 @@ void AmbienteDisegno::TastoDisegno_Click(int index) {
         });
     } else {
         trap.section(sectionOf(index));
-        ok = trap.run([&] {
+        ok = trap.runWhole([&] {
             switch (index) {
             case 101:
             case 102:
@@ -611,8 +611,8 @@ void AmbienteDisegno::TastoDisegno_Click(int index) {
         });
     }
     if (!ok) {
-        // A reported failure ends the edit in progress and the scan goes on, so a switch user
-        // is never left without a highlight.
+        // A command cut short by a failure, reported or passed silently, ends the edit in
+        // progress and the scan goes on, so a switch user is never left without a highlight.
         if (!isUnloaded()) {
             endEditInProgress();
             restartScan();

@@ -59,22 +59,47 @@ void loadDrawing(AmbienteDisegno& w) {
     }
     const QString name = row->name;
     const int code = row->number;
-    // Read first: a drawing that cannot be read leaves the one on the canvas as it was.
-    S.DrawingCodeToLoad = code;
-    LoadDrawingActions();
-    S.ActiveDrawingCode = code;
-    S.ActiveDrawingName = name;
-    showName(w);
-    S.DrawingState = 1;
-    S.ActionCount = S.LoadedActionCount;
-    S.ActionList = S.LoadedActions;
-    redimPreserve(S.ActionList, S.ActionCount);
-    S.BackgroundColour = colours::LightGrey;
-    {
-        PersistentDrawing on(*w.canvas());
-        w.canvas()->setBackColour(S.BackgroundColour);
+    // The list chooser left its own section behind: a drawing that cannot be read or drawn is
+    // reported as this command's failure.
+    S.ErrorSection = 1268;
+    // A drawing that cannot be read or drawn leaves the one on the canvas as it was.
+    PictureSurface& canvas = *w.canvas();
+    const QImage picture = canvas.persistentImage();
+    const VbColour background = S.BackgroundColour, canvasBackground = canvas.backColour();
+    const QString previousName = S.ActiveDrawingName, previousLabel = w.drawingNameLabel()->text();
+    const auto previousCode = S.ActiveDrawingCode;
+    const auto previousState = S.DrawingState;
+    const auto previousCount = S.ActionCount;
+    ActionArray previousActions = S.ActionList;
+    try {
+        S.DrawingCodeToLoad = code;
+        LoadDrawingActions();
+        S.ActiveDrawingCode = code;
+        S.ActiveDrawingName = name;
+        showName(w);
+        S.DrawingState = 1;
+        S.ActionCount = S.LoadedActionCount;
+        S.ActionList = S.LoadedActions;
+        redimPreserve(S.ActionList, S.ActionCount);
+        S.BackgroundColour = colours::LightGrey;
+        {
+            PersistentDrawing on(canvas);
+            canvas.setBackColour(S.BackgroundColour);
+        }
+        w.redrawWholeDrawing();
+    } catch (...) {
+        S.ActiveDrawingCode = previousCode;
+        S.ActiveDrawingName = previousName;
+        w.drawingNameLabel()->setText(previousLabel);
+        S.DrawingState = previousState;
+        S.ActionCount = previousCount;
+        S.ActionList = std::move(previousActions);
+        S.BackgroundColour = background;
+        canvas.setBackColour(canvasBackground);
+        canvas.setPicture(picture);
+        S.ModifyButton = 0;
+        throw;
     }
-    w.redrawWholeDrawing();
     DiscardUndoSnapshots();
     WriteUndoSnapshot();
     S.ModifyButton = 0;

@@ -33,13 +33,15 @@ QString withoutCarriageReturn(QString line) {
     return line;
 }
 
-QImage loadPicture(const QString& path) {
-    if (path.isEmpty()) return {};
+}  // namespace
+
+QImage readActionPicture(const QString& path) {
+    // Only a regular file is opened: a pipe or a device could block the reading for good.
+    if (!FileExists(path)) return {};
     QImageReader reader(path);
     reader.setAutoTransform(false);
     return reader.read();
 }
-}  // namespace
 
 QStringList textActionLines(const QString& testo) {
     S.TextToSplit = testo;
@@ -127,7 +129,7 @@ void drawAction(PictureSurface& c, const DrawingAction& a) {
         break;
     }
     case KindImage: {
-        const QImage picture = loadPicture(a.NomeFileImmagine);
+        const QImage picture = readActionPicture(a.NomeFileImmagine);
         if (!picture.isNull()) {
             c.paintPicture(picture, a.XInizio, a.YInizio, a.XFine - a.XInizio, a.YFine - a.YInizio);
         } else {

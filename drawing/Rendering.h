@@ -3,11 +3,17 @@
 // drawing onto the persistent layer, and the full repaint on a new background.
 #include "frame/DrawingAction.h"
 
+#include <QImage>
+
 namespace velpo {
 
 class PictureSurface;
 
 constexpr int FillMarkerRadius = 50;
+
+// The picture file of an image action, or a null image when the path names no regular file
+// or the file cannot be read as a picture.
+QImage readActionPicture(const QString& path);
 
 // Draws one action on the layer the surface's persistent setting selects, as the replay does.
 // A picture that cannot be loaded is drawn as its frame in ColLinea.

@@ -40,6 +40,19 @@ public:
             return handle(std::current_exception());
         }
     }
+    // Runs a command block whose last step is its own restart of the window's scan. Errors are
+    // reported as run() does; returns true only when the block ran to its end. A block cut
+    // short by an error, also by one passed silently, skipped that restart, and the caller
+    // must make up for it, so that a switch user is never left without a scan.
+    template <class F>
+    bool runWhole(F&& f) {
+        bool whole = false;
+        run([&] {
+            f();
+            whole = true;
+        });
+        return whole;
+    }
     // Sets ErrorSection to base + 90 (the normal end).
     void end();
     int base() const { return base_; }

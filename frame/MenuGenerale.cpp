@@ -153,7 +153,7 @@ void MenuGenerale::TastoMenùVelpo_Click(int index) {
     switch (index) {
     case 101:
         if (S.ActiveFolderCode == 0) {
-            ok = trap.run([&] {
+            ok = trap.runWhole([&] {
                 beep();
                 parkPointer();
                 ShowMessage(QStringList{QStringLiteral("ATTENZIONE!"), QStringLiteral("Non esiste alcuna Cartella Attiva!"),
@@ -165,11 +165,11 @@ void MenuGenerale::TastoMenùVelpo_Click(int index) {
                 if (S.OperatingMode == 1 || S.OperatingMode == 2) StartScanning();
             });
         } else {
-            ok = trap.run([&] { switchScreen(this, ScreenKind::DrawingEnvironment); });
+            ok = trap.runWhole([&] { switchScreen(this, ScreenKind::DrawingEnvironment); });
         }
         break;
     case 102:
-        ok = trap.run([&] {
+        ok = trap.runWhole([&] {
             S.ListKind = 2;
             S.ListSubMode = 2;
             const bool shown = chooseFromList();
@@ -193,10 +193,10 @@ void MenuGenerale::TastoMenùVelpo_Click(int index) {
             showActiveFolderCaption();
         });
         break;
-    case 103: ok = trap.run([&] { switchScreen(this, ScreenKind::Information); }); break;
-    case 104: ok = trap.run([&] { switchScreen(this, ScreenKind::Settings); }); break;
+    case 103: ok = trap.runWhole([&] { switchScreen(this, ScreenKind::Information); }); break;
+    case 104: ok = trap.runWhole([&] { switchScreen(this, ScreenKind::Settings); }); break;
     case 105:
-        ok = trap.run([&] {
+        ok = trap.runWhole([&] {
             // The file first: if it cannot be written the program stays open with its databases.
             writeFileAtomically(activeFolderFilePath(),
                                 QByteArray(" ") + QByteArray::number(S.ActiveFolderCode) + QByteArray(" \r\n"));

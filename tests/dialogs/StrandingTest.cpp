@@ -220,3 +220,58 @@ TEST_F(StrandingTest, EveryWindowIsWorkedAndLeftByTheSwitchesAlone) {
                 EXPECT_TRUE(closed);
             }
 }
+
+TEST_F(StrandingTest, ACommandCutShortByAnErrorPassedSilentlyLeavesItsWindowScanning) {
+    // An error that the reporter passes without a word, raised in what a command opens: an
+    // overflow while the section that the list chooser leaves behind is current. The command
+    // is over all the same, and the window in front scans on at once.
+    const auto failSilently = [] {
+        S.ErrorSection = 2290;
+        throw VbError(err::Overflow, QStringLiteral("Overflow"));
+    };
+    frameDialogs().showTextWriter = failSilently;
+    toolDialogs().chooseColour = [failSilently]() -> int {
+        failSilently();
+        return -1;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> open;  // the window in front, over the environment
+        int command;
+    };
+    const Case cases[] = {
+        {"drawing environment, Scrittura Testi", [] {}, 128},
+        {"settings panel, Colore Linea", [] { ShowSettingsPanel(); }, QuadroSettaggi::LineColourButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        S.ActiveFolderCode = 1;
+        apply({1, 1});
+        openEnvironment();
+        oneLine();
+        QPointer<Form> window;
+        auto s = script();
+        s.call([&] { c.open(); });
+        s.call([&] {
+            window = Form::topForm();
+            ScanningWindow* w = top();
+            ASSERT_TRUE(w);
+            // As the select switch does: the scan stops, and the command runs.
+            w->StopScanning();
+            w->scanState().ScanPosition = i16(c.command);
+            w->Click(c.command);
+            EXPECT_EQ(Form::topForm(), window.data());
+            EXPECT_FALSE(systemBox());
+            EXPECT_EQ(S.ModifyButton, 0);
+            EXPECT_EQ(w->scanState().ScanRunning, 1);
+        });
+        s.advance(1000).call([&] {
+            ASSERT_TRUE(top());
+            EXPECT_NE(top()->scanState().ScanPosition, c.command);
+            if (auto* panel = qobject_cast<QuadroSettaggi*>(top())) panel->Click(QuadroSettaggi::CloseButton);
+        });
+        s.run();
+    }
+}

@@ -7,8 +7,14 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <atomic>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace velpo;
@@ -315,6 +321,55 @@ TEST_F(Rendering, EachKindDrawsAsReplayed) {
         EXPECT_FALSE(c.s.persistent());
         k.check(c);
     }
+}
+
+namespace {
+// Holds the writing end of a named pipe: whoever opens the pipe for reading is let through at
+// once (and reads an empty file) and is counted, so that a reader never blocks the test.
+class PipeWatch {
+public:
+    explicit PipeWatch(std::string path)
+        : thread_([this, path] {
+              while (!stop_) {
+                  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // fails while no reader waits
+                  if (fd >= 0) {
+                      opened_ = true;
+                      ::close(fd);
+                  } else {
+                      std::this_thread::yield();
+                  }
+              }
+          }) {}
+    ~PipeWatch() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool opened() const { return opened_; }
+
+private:
+    std::atomic<bool> stop_{false}, opened_{false};
+    std::thread thread_;
+};
+}  // namespace
+
+TEST_F(Rendering, APicturePathThatNamesNoRegularFileIsDrawnAsAMissingPictureWithoutOpeningIt) {
+    test::TempDir dir;
+    const std::string fifo = (dir / "pipe.bmp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.bmp");
+    Canvas missing;
+    missing.replay({picture(2000, 2000, 6000, 5000, dir.qpath() + "/missing.bmp")});
+    ASSERT_EQ(at(missing.image(), missing.col(6000), missing.row(3500)), Blue);  // its frame
+
+    PipeWatch watch(fifo);
+    for (const QString& path : {QString::fromStdString(fifo), dir.qpath() + "/folder.bmp"}) {
+        SCOPED_TRACE(path.toStdString());
+        Canvas c;
+        c.replay({picture(2000, 2000, 6000, 5000, path)});
+        EXPECT_EQ(c.image(), missing.image());
+        EXPECT_EQ(readActionPicture(path), QImage());
+    }
+    EXPECT_FALSE(watch.opened());
 }
 
 TEST_F(Rendering, ReplayDrawsItsRangeAndAlwaysDropsTheTemporaryLayer) {

@@ -2,6 +2,8 @@
 // databases, its files and the screen's pixels.
 #include "e2e/Harness.h"
 
+#include "archive/ActionStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <X11/keysym.h>
@@ -182,6 +184,34 @@ protected:
     ::testing::AssertionResult stepTo(const ScanView& view, unsigned long key, int index) {
         screen_->tap(key);
         return waitHighlight(view, index);
+    }
+
+    // On a list window just opened, chooses its first row by the select switch: the list shows
+    // its cursor (light cyan) on the first row; the switch takes the row (it turns yellow) and
+    // moves the cursor to OK, in the lower part of the list window, where the switch confirms it.
+    ::testing::AssertionResult chooseFirstRow(const TopWindow& chooser, unsigned long select) {
+        const QRgb chosen = qRgb(255, 255, 0), cursor = qRgb(192, 255, 255);
+        bool taken = false, above = false, below = false;
+        auto readRows = [&] {
+            // Where the window is now: it may be placed after it is first mapped.
+            QRect r;
+            for (const TopWindow& w : screen_->windows())
+                if (w.id == chooser.id) r = w.rect;
+            const QImage img = screen_->grab();
+            taken = above = below = false;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QRgb c = img.pixel(r.center().x() - 100, y);
+                if (c == chosen) taken = true;
+                if (c == cursor) (y < r.center().y() ? above : below) = true;
+            }
+        };
+        if (!waitFor([&] { readRows(); return above && !taken; }))
+            return ::testing::AssertionFailure() << "no cursor on the first row";
+        screen_->tap(select);
+        if (!waitFor([&] { readRows(); return taken && below; }))
+            return ::testing::AssertionFailure() << "the first row was not taken";
+        screen_->tap(select);
+        return ::testing::AssertionSuccess();
     }
 
     // The system message box (titled "VELPO"), when one is on show.
@@ -392,27 +422,7 @@ TEST_P(EndToEndPictureFailure, IsReportedAndTheDrawingGoesOn) {
     // The progress window of the file search comes and goes first.
     const std::optional<TopWindow> chooser = waitWindowTitled("Scelta Immagine");
     ASSERT_TRUE(chooser) << "no picture list";
-    // The list shows its cursor (light cyan) on the first row; the select switch takes the row (it
-    // turns yellow) and moves the cursor to OK, in the lower part of the list window.
-    const QRgb chosen = qRgb(255, 255, 0), cursor = qRgb(192, 255, 255);
-    bool taken = false, above = false, below = false;
-    auto readRows = [&] {
-        // Where the window is now: it may be placed after it is first mapped.
-        QRect r;
-        for (const TopWindow& w : screen_->windows())
-            if (w.id == chooser->id) r = w.rect;
-        const QImage img = screen_->grab();
-        taken = above = below = false;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const QRgb c = img.pixel(r.center().x() - 100, y);
-            if (c == chosen) taken = true;
-            if (c == cursor) (y < r.center().y() ? above : below) = true;
-        }
-    };
-    ASSERT_TRUE(waitFor([&] { readRows(); return above && !taken; })) << "no cursor on the first row";
-    screen_->tap(Enter);
-    ASSERT_TRUE(waitFor([&] { readRows(); return taken && below; })) << "the first picture was not taken";
-    screen_->tap(Enter);
+    ASSERT_TRUE(chooseFirstRow(*chooser, Enter));
     ASSERT_TRUE(waitSystemBox()) << "the unreadable picture was not reported";
 
     screen_->tap(GetParam());
@@ -436,6 +446,44 @@ INSTANTIATE_TEST_SUITE_P(Switches, EndToEndPictureFailure, ::testing::Values(Ent
                          [](const ::testing::TestParamInfo<unsigned long>& i) {
                              return std::string(keyName(i.param));
                          });
+
+// ---------------------------------------------------------------------------------------------
+
+// A stored drawing whose row holds a coordinate beyond 32 bits, read with the five keys: Leggi
+// Disegno reports it, a switch closes the box, and the arrows move the highlight on at once.
+TEST_F(EndToEnd, AnOverflowingDrawingIsReportedAndTheArrowsMoveOn) {
+    install_.setScanning(4, 1, 2, Pace);
+    {
+        const InstallationSettings s = install_.settings();
+        auto db = Database::open(install_.drawingsDatabasePath(), s.password);
+        db->exec(QStringLiteral("INSERT INTO ") + quotedIdentifier(s.drawingsTable) +
+                     QStringLiteral(" (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (7, 'Rotto', 1)"));
+        ActionArray list;
+        redim(list, 1);
+        list[1].TipoAzione = 1;
+        list[1].XFine = list[1].YFine = 2000;
+        writeActions(*db, s.drawingActionsTable, QStringLiteral("CodiceDisegno"), 7, list, 1);
+        db->exec(QStringLiteral("UPDATE ") + quotedIdentifier(s.drawingActionsTable) +
+                 QStringLiteral(" SET XInizio = 2147483648"));
+    }
+    startVelpo();
+
+    const std::optional<ScanView> env = openEnvironment(Enter, 119);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment on Nuovo Disegno";
+    for (int i = 120; i <= 130; ++i) ASSERT_TRUE(stepTo(*env, Right, i));
+    screen_->tap(Enter);  // Leggi Disegno
+    const std::optional<TopWindow> chooser = waitWindowTitled("Scelta Disegno");
+    ASSERT_TRUE(chooser) << "no drawing list";
+    ASSERT_TRUE(chooseFirstRow(*chooser, Enter));
+    ASSERT_TRUE(waitSystemBox()) << "the drawing that cannot be read was not reported";
+
+    screen_->tap(Space);
+    ASSERT_TRUE(waitFor([&] { return !systemBox().has_value(); })) << "Space did not close the box";
+    ASSERT_TRUE(stepTo(*env, Right, 131)) << "the highlight is stuck";
+    ASSERT_TRUE(stepTo(*env, Left, 130));
+    EXPECT_FALSE(systemBox()) << "a second error box";
+    EXPECT_TRUE(app_->running());
+}
 
 // ---------------------------------------------------------------------------------------------
 
