@@ -580,9 +580,16 @@ TEST_F(EndToEnd, FiveKeysMoveARectangleAndCommitIt) {
 
 // ---------------------------------------------------------------------------------------------
 
-// A start-up that cannot open its databases shows the failure box; closing it by either switch
-// ends the program with a failure status.
-enum class Breakage { ConfigMissing, DrawingsCorrupt };
+// A start-up that cannot open its databases shows the failure box, and one whose drawings
+// database is another database of the same password reports the missing tables while it prepares
+// the main menu; closing the box by either switch ends the program with a failure status.
+enum class Breakage { ConfigMissing, DrawingsCorrupt, DrawingsReplaced };
+
+const char* breakageName(Breakage b) {
+    return b == Breakage::ConfigMissing     ? "ConfigMissing"
+           : b == Breakage::DrawingsCorrupt ? "DrawingsCorrupt"
+                                            : "DrawingsReplaced";
+}
 
 struct StartupCase {
     Breakage breakage;
@@ -590,8 +597,7 @@ struct StartupCase {
 };
 
 void PrintTo(const StartupCase& c, std::ostream* os) {
-    *os << (c.breakage == Breakage::ConfigMissing ? "configuration missing" : "drawings corrupt") << ", "
-        << keyName(c.closeKey);
+    *os << breakageName(c.breakage) << ", " << keyName(c.closeKey);
 }
 
 class EndToEndStartupFailure : public EndToEnd, public ::testing::WithParamInterface<StartupCase> {};
@@ -600,10 +606,13 @@ TEST_P(EndToEndStartupFailure, BoxClosedBySwitchEndsTheProgramWithAFailureStatus
     const StartupCase c = GetParam();
     if (c.breakage == Breakage::ConfigMissing) {
         ASSERT_TRUE(QFile::remove(install_.configDatabasePath()));
-    } else {
+    } else if (c.breakage == Breakage::DrawingsCorrupt) {
         QFile f(install_.drawingsDatabasePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
+    } else {
+        ASSERT_TRUE(QFile::remove(install_.drawingsDatabasePath()));
+        ASSERT_TRUE(QFile::copy(install_.objectsDatabasePath(), install_.drawingsDatabasePath()));
     }
     startVelpo();
 
@@ -616,11 +625,11 @@ INSTANTIATE_TEST_SUITE_P(Breakages, EndToEndStartupFailure,
                          ::testing::Values(StartupCase{Breakage::ConfigMissing, Enter},
                                            StartupCase{Breakage::ConfigMissing, Space},
                                            StartupCase{Breakage::DrawingsCorrupt, Enter},
-                                           StartupCase{Breakage::DrawingsCorrupt, Space}),
+                                           StartupCase{Breakage::DrawingsCorrupt, Space},
+                                           StartupCase{Breakage::DrawingsReplaced, Enter},
+                                           StartupCase{Breakage::DrawingsReplaced, Space}),
                          [](const ::testing::TestParamInfo<StartupCase>& i) {
-                             return std::string(i.param.breakage == Breakage::ConfigMissing ? "ConfigMissing"
-                                                                                            : "DrawingsCorrupt") +
-                                    keyName(i.param.closeKey);
+                             return std::string(breakageName(i.param.breakage)) + keyName(i.param.closeKey);
                          });
 
 }  // namespace

@@ -179,6 +179,25 @@ TEST_F(StartupTest, FailureExitsCarryTheirCodeAndSection) {
     }
 }
 
+// An error reported while start-up prepares the main menu ends the program as a failure: the
+// drawings database replaced by another database of the same password opens, but holds none of
+// the drawings tables.
+TEST_F(StartupTest, AnErrorReportedWhileTheMenuIsPreparedEndsTheProgramWithAFailureStatus) {
+    install();
+    const InstallationSettings s = readInstallationSettings(root());
+    const QString drawings = root() + "/Dati/" + s.drawingsDatabaseFile;
+    ASSERT_TRUE(QFile::remove(drawings));
+    ASSERT_TRUE(QFile::copy(root() + "/Dati/" + s.objectsDatabaseFile, drawings));
+    start();
+    EXPECT_TRUE(ended_);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].icon, SystemIcon::Critical);
+    EXPECT_TRUE(systemMessages_[0].text.startsWith("ERRORE 3146/2710: ")) << systemMessages_[0].text.toStdString();
+    EXPECT_TRUE(systemMessages_[0].text.endsWith("Registrare la situazione e CHIAMARE L'ASSISTENZA!"));
+    EXPECT_EQ(findForm<MenuGenerale>(), nullptr);
+    EXPECT_NE(programExitStatus(), 0);
+}
+
 TEST_F(StartupTest, DatabasesOpenedBeforeStartUpAreTakenOnlyWhileTheSettingsStillNameThem) {
     const auto setPassword = [](const QString& r, const QString& password) {
         QSettings ini(settingsFilePath(r), QSettings::IniFormat);
