@@ -4,7 +4,6 @@
 #include "frame/ConfigStorage.h"
 #include "frame/ErrorReporting.h"
 #include "frame/Installation.h"
-#include "frame/KeyCache.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
@@ -63,21 +62,18 @@ QString dataDatabasePath(const QString& dataFolder, const QString& file) {
     return dataFolder + QLatin1Char('/') + file;
 }
 
-// Deriving a database's key takes most of an opening, so the three databases start opening on
+// Deriving a database's key takes most of start-up, so the three databases start opening on
 // worker threads as soon as their paths are known: from main, before the application object
-// exists, or else at section 107; and each opens with its cached key when the key cache holds
-// one for the password (see frame/KeyCache.h). Start-up takes each one in its turn, where it
-// always did, with the same failure code and section. A connection is used only from the UI
-// thread once taken. A database that opened with the password only has its key cached on
-// another thread, which the opening's end waits for.
+// exists, or else at section 107. Start-up takes each one in its turn, where it always did,
+// with the same failure code and section. A connection is used only from the UI thread once
+// taken.
 class EarlyOpening {
 public:
-    void begin(const QString& root, const QString& path, const QString& key) {
-        root_ = root;
+    void begin(const QString& path, const QString& key) {
         path_ = path;
         key_ = key;
         try {
-            result_ = std::async(std::launch::async, [root, path, key] { return opened(root, path, key); });
+            result_ = std::async(std::launch::async, [path, key] { return Database::open(path, key); });
         } catch (const std::system_error&) {
             // No thread to be had: take() opens it.
         }
@@ -85,53 +81,28 @@ public:
     // The database opened early, or opened now when its path or key has changed since; any
     // failure raises as the opening's own.
     std::unique_ptr<Database> take(const QString& path) {
-        Opened o;
-        if (result_.valid() && path == path_ && S.DatabasePassword == key_) {
-            o = result_.get();
-        } else {
-            if (result_.valid()) {
-                try {
-                    result_.get();  // opened for another path or key: dropped, and so is its failure
-                } catch (...) {
-                }
-            }
-            key_ = S.DatabasePassword;
-            o = opened(root_, path, key_);
-        }
-        if (!o.withCachedKey) {
+        if (result_.valid()) {
+            if (path == path_ && S.DatabasePassword == key_) return result_.get();
             try {
-                caching_ = std::async(std::launch::async,
-                                      [root = root_, path, key = key_] { cacheDatabaseKey(root, path, key); });
-            } catch (const std::system_error&) {
-                // No thread to be had: the next start-up derives the key again.
+                result_.get();  // opened for another path or key: dropped, and so is its failure
+            } catch (...) {
             }
         }
-        return std::move(o.db);
+        return Database::open(path, S.DatabasePassword);
     }
 
 private:
-    struct Opened {
-        std::unique_ptr<Database> db;
-        bool withCachedKey = false;
-    };
-    static Opened opened(const QString& root, const QString& path, const QString& key) {
-        if (auto db = openWithCachedKey(root, path, key)) return {std::move(db), true};
-        return {Database::open(path, key), false};
-    }
-
-    QString root_, path_, key_;
-    // Their destructors wait for their threads.
-    std::future<Opened> result_;
-    std::future<void> caching_;
+    QString path_, key_;
+    std::future<std::unique_ptr<Database>> result_;  // its destructor waits for the thread
 };
 
 struct EarlyOpenings {
     EarlyOpening config, drawings, objects;
-    void begin(const QString& root, const QString& configPath, const QString& dataFolder, const QString& drawingsFile,
+    void begin(const QString& configPath, const QString& dataFolder, const QString& drawingsFile,
                const QString& objectsFile, const QString& key) {
-        config.begin(root, configPath, key);
-        drawings.begin(root, dataDatabasePath(dataFolder, drawingsFile), key);
-        objects.begin(root, dataDatabasePath(dataFolder, objectsFile), key);
+        config.begin(configPath, key);
+        drawings.begin(dataDatabasePath(dataFolder, drawingsFile), key);
+        objects.begin(dataDatabasePath(dataFolder, objectsFile), key);
     }
 };
 std::unique_ptr<EarlyOpenings> g_early;
@@ -195,7 +166,7 @@ void beginOpeningDatabases() {
         const QString root = installationRoot();
         const InstallationSettings s = readInstallationSettings(root);
         auto early = std::make_unique<EarlyOpenings>();
-        early->begin(root, root + QString::fromUtf8(SystemFolderName) + QLatin1Char('/') + s.configDatabaseFile,
+        early->begin(root + QString::fromUtf8(SystemFolderName) + QLatin1Char('/') + s.configDatabaseFile,
                      root + s.dataFolder, s.drawingsDatabaseFile, s.objectsDatabaseFile, s.password);
         g_early = std::move(early);
     } catch (...) {
@@ -233,7 +204,7 @@ void Main() {
 
     if (!openings) {
         openings = std::make_unique<EarlyOpenings>();
-        openings->begin(root, configDatabasePath(), S.DataDrive + S.DataFolder, S.DrawingsDatabaseFile, S.ObjectsDatabaseFile,
+        openings->begin(configDatabasePath(), S.DataDrive + S.DataFolder, S.DrawingsDatabaseFile, S.ObjectsDatabaseFile,
                         S.DatabasePassword);
     }
 

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringView>
-#include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <cfloat>
@@ -201,53 +200,13 @@ sqlite3* Database::live() const {
     return db_;
 }
 
-namespace {
-// Wipes a copy of a secret when it goes out of scope.
-struct Wiped {
-    QByteArray bytes;
-    ~Wiped() { bytes.fill('\0'); }
-};
-}  // namespace
-
-std::unique_ptr<Database> Database::open(const QString& path, const QString& key) {
-    Wiped secret{key.toUtf8()};
-    return connect(path, secret.bytes, Mode::Open);
-}
-
-std::unique_ptr<Database> Database::openWithDerivedKey(const QString& path, const QByteArray& derivedKey) {
-    // The engine takes a raw key as a blob literal in place of a password.
-    Wiped secret{derivedKey.isEmpty() ? QByteArray() : "x'" + derivedKey.toHex() + "'"};
-    return connect(path, secret.bytes, Mode::OpenDerived);
-}
+std::unique_ptr<Database> Database::open(const QString& path, const QString& key) { return connect(path, key, false); }
 
 std::unique_ptr<Database> Database::create(const QString& path, const QString& key) {
-    Wiped secret{key.toUtf8()};
-    return connect(path, secret.bytes, Mode::Create);
+    return connect(path, key, true);
 }
 
-QByteArray Database::derivedKey(const QString& password, const QByteArray& salt) {
-    // The engine's defaults for its files: PBKDF2-HMAC-SHA1, 64000 rounds, a 256-bit key.
-    constexpr int Rounds = 64000;
-    constexpr int KeySize = 32;
-    if (salt.size() != SaltSize) return {};
-    Wiped secret{password.toUtf8()};
-    QByteArray key(KeySize, '\0');
-    if (PKCS5_PBKDF2_HMAC_SHA1(secret.bytes.constData(), int(secret.bytes.size()),
-                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), Rounds,
-                               KeySize, reinterpret_cast<unsigned char*>(key.data())) != 1)
-        return {};
-    return key;
-}
-
-QByteArray Database::salt(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray s = f.read(SaltSize);
-    return s.size() == SaltSize ? s : QByteArray();
-}
-
-std::unique_ptr<Database> Database::connect(const QString& path, const QByteArray& key, Mode mode) {
-    const bool create = mode == Mode::Create;
+std::unique_ptr<Database> Database::connect(const QString& path, const QString& key, bool create) {
     const QFileInfo info(path);
     const QString file = info.absoluteFilePath();  // never read as a URI
     const QString context = fileContext(file);
@@ -273,7 +232,9 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QByteArra
         if (rc != SQLITE_OK) raiseEngine(raw, rc, context);
         sqlite3_extended_result_codes(raw, 1);
 
-        rc = sqlite3_key(raw, key.constData(), int(key.size()));
+        QByteArray secret = key.toUtf8();
+        rc = sqlite3_key(raw, secret.constData(), int(secret.size()));
+        secret.fill('\0');
         if (rc != SQLITE_OK) raiseEngine(raw, rc, context);
 
         rc = sqlite3_create_collation_v2(raw, "VNOCASE", SQLITE_UTF16_ALIGNED, nullptr, compareNoCase, nullptr);

@@ -55,20 +55,9 @@ public:
     // Opens an existing database file. Missing file or folder -> 3024; wrong key, empty key
     // or not a database -> 3031; other engine failures by errorNumberForSqlite().
     static std::unique_ptr<Database> open(const QString& path, const QString& key);
-    // Opens an existing database file with its derived key (derivedKey() of its password and
-    // salt): no derivation, so it takes a fraction of open(). Failures as open()'s.
-    static std::unique_ptr<Database> openWithDerivedKey(const QString& path, const QByteArray& derivedKey);
     // Creates a new, empty encrypted database (for the installer). An existing file is never
     // touched: it raises 58.
     static std::unique_ptr<Database> create(const QString& path, const QString& key);
-
-    // The engine's key derivation: PBKDF2-HMAC-SHA1 of the password and the file's salt,
-    // 64000 rounds, 32 bytes. Empty when the salt is not SaltSize bytes long.
-    static constexpr int SaltSize = 16;
-    static QByteArray derivedKey(const QString& password, const QByteArray& salt);
-    // The salt of an encrypted database file (its first SaltSize bytes); empty when the file
-    // cannot be read or is shorter.
-    static QByteArray salt(const QString& path);
 
     ~Database();
     Database(const Database&) = delete;
@@ -94,8 +83,7 @@ public:
 
 private:
     Database(sqlite3* db, QString path);
-    enum class Mode { Open, OpenDerived, Create };
-    static std::unique_ptr<Database> connect(const QString& path, const QByteArray& key, Mode mode);
+    static std::unique_ptr<Database> connect(const QString& path, const QString& key, bool create);
     sqlite3* live() const;
 
     sqlite3* db_ = nullptr;

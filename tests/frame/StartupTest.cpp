@@ -11,7 +11,9 @@
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 using namespace velpo;
@@ -109,6 +111,22 @@ TEST_F(StartupTest, StartsIntoTheScanningMainMenuWithTheSystemFolderActive) {
     const QImage img = snapshot(menu, "main-menu");
     EXPECT_EQ(img.size(), QSize(1024, 768));
     EXPECT_TRUE(test::captionShows(img, menu, menu->windowTitle()));
+}
+
+// The databases' password lives in the settings file only: neither the installation nor a
+// start-up leaves a file of keys, or a half-written one, anywhere under the root.
+TEST_F(StartupTest, InstallationAndStartUpWriteNoFileOfKeys) {
+    install();
+    start();
+    ASSERT_TRUE(findForm<MenuGenerale>());
+    QStringList files;
+    for (QDirIterator it(root(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();)
+        files << it.next();
+    EXPECT_FALSE(files.isEmpty());
+    for (const QString& f : files) {
+        const QString name = QFileInfo(f).fileName();
+        EXPECT_FALSE(name == "Chiavi" || name.startsWith("Chiavi.")) << f.toStdString();
+    }
 }
 
 TEST_F(StartupTest, LoadingScreenFillsTheScreenInsideItsThinBorder) {

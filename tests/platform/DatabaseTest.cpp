@@ -78,50 +78,6 @@ TEST_F(DatabaseTest, OpenRefusesWhatIsNotItsDatabase) {
     EXPECT_NE(Database::open(file("good.db"), kKey), nullptr);
 }
 
-TEST_F(DatabaseTest, TheDerivedKeyOfThePasswordAndSaltOpensTheDatabase) {
-    withNames({QStringLiteral("Anna")})->close();
-    const QByteArray salt = Database::salt(file("t.db"));
-    ASSERT_EQ(salt.size(), Database::SaltSize);
-    const QByteArray key = Database::derivedKey(kKey, salt);
-    ASSERT_EQ(key.size(), 32);
-    EXPECT_EQ(Database::open(file("t.db"), kKey)->scalar(QStringLiteral("SELECT name FROM t")).toString(), "Anna");
-    auto db = Database::openWithDerivedKey(file("t.db"), key);
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT name FROM t")).toString(), "Anna");
-    db->exec(QStringLiteral("INSERT INTO t (id, name) VALUES (2, 'Bruno')"));  // the collation is there too
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT id FROM t WHERE name = 'bruno'")).toInt(), 2);
-    db->close();
-    EXPECT_EQ(Database::open(file("t.db"), kKey)->scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2);
-
-    // Keys that are not this file's fail as a wrong password does.
-    QByteArray otherSalt = salt;
-    otherSalt[0] = char(otherSalt[0] ^ 1);
-    struct Case {
-        const char* name;
-        QByteArray key;
-        int expected;
-    } cases[] = {
-        {"another password", Database::derivedKey(QStringLiteral("chiave-sbagliata"), salt), err::NotADatabase},
-        {"another salt", Database::derivedKey(kKey, otherSalt), err::NotADatabase},
-        {"no key", QByteArray(), err::NotADatabase},
-        {"missing file", key, err::DatabaseNotOpened},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = QLatin1String(c.name) == QLatin1String("missing file") ? file("missing.db") : file("t.db");
-        QString description;
-        EXPECT_EQ(errorOf([&] { Database::openWithDerivedKey(path, c.key); }, &description), c.expected);
-        EXPECT_FALSE(description.contains(QString::fromLatin1(key.toHex()), Qt::CaseInsensitive));
-    }
-    // A salt of any other size yields no key, and so does a file shorter than a salt.
-    EXPECT_TRUE(Database::derivedKey(kKey, salt.left(15)).isEmpty());
-    QFile shortFile(file("short.db"));
-    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
-    shortFile.write("0123456789");
-    shortFile.close();
-    EXPECT_TRUE(Database::salt(file("short.db")).isEmpty());
-    EXPECT_TRUE(Database::salt(file("missing.db")).isEmpty());
-}
-
 TEST_F(DatabaseTest, CreateNeverOverwrites) {
     QFile f(file("old.db"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
