@@ -8,8 +8,10 @@
 #include <QStringView>
 #include <sqlcipher/sqlite3.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace velpo {
@@ -17,6 +19,18 @@ namespace velpo {
 namespace {
 
 const QString kNoCurrentRecord = QStringLiteral("Nessun record corrente.");
+std::atomic<int> g_filesOpened{0};
+
+// Counts (and traces when asked) one file handed to the engine; databases open on worker
+// threads too.
+void noteFileOpened(const QString& file) {
+    ++g_filesOpened;
+    static const bool trace = !qEnvironmentVariableIsEmpty("VELPO_TRACE_DATABASE_FILES");
+    if (trace) {
+        std::fprintf(stderr, "velpo-database-file %s\n", QFile::encodeName(file).constData());
+        std::fflush(stderr);
+    }
+}
 
 [[noreturn]] void raiseEngine(sqlite3* db, int rc, const QString& context = {}) {
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -190,6 +204,8 @@ Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) 
 
 Database::~Database() { close(); }
 
+int Database::filesOpened() { return g_filesOpened; }
+
 void Database::close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -226,11 +242,13 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QString& 
 
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    noteFileOpened(file);
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, file));  // owns the handle even on failure
     try {
         if (rc != SQLITE_OK) raiseEngine(raw, rc, context);
         sqlite3_extended_result_codes(raw, 1);
+        sqlite3_busy_timeout(raw, BusyTimeoutMs);
 
         QByteArray secret = key.toUtf8();
         rc = sqlite3_key(raw, secret.constData(), int(secret.size()));

@@ -3,7 +3,9 @@
 //
 // A Database opens an existing file only, sets its key through the key call (the key never
 // enters SQL text, a message or a log), checks the key at once, turns foreign keys on and
-// registers the collation VNOCASE (Unicode, not case-sensitive) used by name columns.
+// registers the collation VNOCASE (Unicode, not case-sensitive) used by name columns. A statement
+// that finds the file locked by another connection (a reader in the way of a commit) waits for
+// it up to BusyTimeoutMs before it fails.
 // Every value reaches the engine as a bound parameter; identifiers that come from the
 // installation settings go through checkedIdentifier() and are double-quoted.
 //
@@ -58,6 +60,12 @@ public:
     // Creates a new, empty encrypted database (for the installer). An existing file is never
     // touched: it raises 58.
     static std::unique_ptr<Database> create(const QString& path, const QString& key);
+
+    static constexpr int BusyTimeoutMs = 5000;
+    // How many database files this process has handed to the engine to open or create. When
+    // VELPO_TRACE_DATABASE_FILES is set, each one is also written to the standard error as a
+    // line "velpo-database-file " and its path.
+    static int filesOpened();
 
     ~Database();
     Database(const Database&) = delete;

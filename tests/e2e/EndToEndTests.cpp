@@ -53,16 +53,22 @@ protected:
         screen_.reset();
     }
 
-    void startVelpo() {
-        app_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{velpoBinary()},
-            // Its temporary files (the single-instance lock among them) go with the test's folder,
-            // also when the test ends by killing it.
-            std::map<std::string, std::string>{{"VELPO_ROOT", install_.root().toStdString()},
+    void startVelpo(const std::map<std::string, std::string>& extraEnv = {}) {
+        app_ = launchVelpo(QStringLiteral("velpo.log"), extraEnv);
+    }
+
+    // The program on the test's screen and installation, its output going to logName in the
+    // scratch folder.
+    std::unique_ptr<ChildProcess> launchVelpo(const QString& logName, const std::map<std::string, std::string>& extraEnv) {
+        // Its temporary files (the single-instance lock among them) go with the test's folder,
+        // also when the test ends by killing it.
+        std::map<std::string, std::string> env{{"VELPO_ROOT", install_.root().toStdString()},
                                                {"QT_QPA_PLATFORM", "xcb"},
                                                {"DISPLAY", screen_->display()},
-                                               {"TMPDIR", install_.scratch().toStdString()}},
-            (install_.scratch() + QStringLiteral("/velpo.log")).toStdString());
+                                               {"TMPDIR", install_.scratch().toStdString()}};
+        env.insert(extraEnv.begin(), extraEnv.end());
+        return std::make_unique<ChildProcess>(std::vector<std::string>{velpoBinary()}, env,
+                                              (install_.scratch() + QLatin1Char('/') + logName).toStdString());
     }
 
     // The topmost window on show of the given kind, other than notId.
@@ -576,6 +582,26 @@ TEST_F(EndToEnd, FiveKeysMoveARectangleAndCommitIt) {
     const QVariantList expected{3, 5672, 3500, 8672, 6500, 1};
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(actions->rows[0][i].toInt(), expected[i].toInt()) << actions->columns[i].toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A second start while the program runs ends at once with an ordinary status, and opens none of
+// the running program's database files (the program names each file it opens when asked to).
+TEST_F(EndToEnd, ASecondStartEndsSilentlyWithoutOpeningADatabaseFile) {
+    const std::map<std::string, std::string> trace{{"VELPO_TRACE_DATABASE_FILES", "1"}};
+    startVelpo(trace);
+    ASSERT_TRUE(waitScanWindow(true, mainMenuFrames(), 101)) << "no main menu with its highlight on Disegno";
+
+    std::unique_ptr<ChildProcess> second = launchVelpo(QStringLiteral("velpo-second.log"), trace);
+    EXPECT_TRUE(endedWith(second->waitExit(), true));
+    EXPECT_FALSE(systemBox());
+    EXPECT_TRUE(app_->running());
+    const auto openedFiles = [&](const char* log) {
+        return fileContent(install_.scratch() + QLatin1Char('/') + QLatin1String(log)).count("velpo-database-file ");
+    };
+    EXPECT_EQ(openedFiles("velpo.log"), 3);
+    EXPECT_EQ(openedFiles("velpo-second.log"), 0) << fileContent(install_.scratch() + "/velpo-second.log").constData();
 }
 
 // ---------------------------------------------------------------------------------------------

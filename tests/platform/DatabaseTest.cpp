@@ -3,7 +3,11 @@
 #include "support/TempRoot.h"
 
 #include <QFile>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
@@ -324,6 +328,57 @@ TEST_F(DatabaseTest, TransactionIsAllOrNothing) {
         outer.commit();
     }
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(name) FROM t")).toString(), QStringLiteral("tenuto"));
+}
+
+// A commit that meets another connection's read waits for the reader to let go instead of
+// failing: another process (or thread) holds a read transaction on the file for 200 ms.
+TEST_F(DatabaseTest, ACommitWaitsForAReaderOfAnotherConnection) {
+    auto db = withNames({QStringLiteral("Anna")});
+    struct Case {
+        const char* name;
+        std::function<void(Database&, int id)> write;
+    };
+    const Case cases[] = {
+        {"a single statement", [](Database& d, int id) {
+             d.exec(QStringLiteral("INSERT INTO t (id, name) VALUES (?, 'scritto')"), {id});
+         }},
+        {"a transaction", [](Database& d, int id) {
+             Transaction tx(d);
+             d.exec(QStringLiteral("INSERT INTO t (id, name) VALUES (?, 'scritto')"), {id});
+             tx.commit();
+         }},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::promise<void> holding;
+        std::atomic<bool> released{false};
+        QString readerFailure;
+        // The lock's holder: a connection of its own that reads inside a transaction, keeps its
+        // read lock for 200 ms of its own time and lets go.
+        std::thread reader([&] {
+            try {
+                auto other = Database::open(file("t.db"), kKey);
+                other->exec(QStringLiteral("BEGIN"));
+                other->scalar(QStringLiteral("SELECT count(*) FROM t"));
+                holding.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                released = true;
+                other->exec(QStringLiteral("COMMIT"));
+            } catch (const VbError& e) {
+                readerFailure = e.description();
+                holding.set_value();
+            }
+        });
+        holding.get_future().wait();
+        const int failure = errorOf([&] { c.write(*db, ++id); });
+        const bool waited = released;
+        reader.join();
+        ASSERT_TRUE(readerFailure.isEmpty()) << readerFailure.toStdString();
+        EXPECT_EQ(failure, 0);
+        EXPECT_TRUE(waited);  // it could commit only once the reader had let go
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT name FROM t WHERE id = ?"), {id}).toString(), "scritto");
+    }
 }
 
 TEST_F(DatabaseTest, TableNamesMustBePlainIdentifiers) {
