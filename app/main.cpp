@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
         if (QByteArray(argv[i]).startsWith("--install")) installing = true;
     // Installing needs no display.
     if (installing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!installing) velpo::beginOpeningDatabases();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velpo"));
     // The program ends only through Esci or a failure, never because no window is visible.

@@ -2,7 +2,6 @@
 
 #include "archive/Schema.h"
 #include "frame/Installation.h"
-#include "frame/KeyCache.h"
 #include "platform/Database.h"
 #include "platform/Error.h"
 #include "platform/System.h"
@@ -12,8 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <future>
-#include <system_error>
 
 namespace velpo {
 
@@ -158,18 +155,6 @@ bool installVelpo(const QString& root) {
     {
         auto db = Database::create(objectsPath, s.password);
         createObjectsSchema(*db, names);
-    }
-    // The keys of the new databases go into the key cache, so that the first start-up does not
-    // derive them; each derivation on a thread of its own where threads are to be had.
-    {
-        std::vector<std::future<void>> caching;
-        for (const QString& p : {configPath, drawingsPath, objectsPath}) {
-            try {
-                caching.push_back(std::async(std::launch::async, [&root, p, &s] { cacheDatabaseKey(root, p, s.password); }));
-            } catch (const std::system_error&) {
-                cacheDatabaseKey(root, p, s.password);
-            }
-        }
     }
 
     // The system drawing folder is active on a fresh installation, so Disegno works at once.

@@ -1,12 +1,14 @@
 // Start-up: from the exec of build/app/velpo to the paint of the first highlight of the scanning
 // main menu, on a display of its own (Xvfb, 1024 x 768 at 96 dpi) and a fresh installation root
-// for every run, beside a bare full-screen Qt window measured the same way (from its exec to the
-// end of its first paint). Ten runs of each, taken in turn; the figures are the medians, and
-// velpo/bare is their ratio. The program reports the moment of its first highlight only when
-// VELPO_TRACE_FIRST_HIGHLIGHT is set; both moments are read on the monotonic clock that this
-// process reads before the exec. db_open_ms is the median time of one database opening with its
-// password in this process, most of it its key derivation: the time start-up saves by opening
-// with the keys of the key cache.
+// for every run, beside two references measured the same way (from their exec to the end of their
+// first paint): a bare full-screen Qt window, and the same window shown once it has opened one
+// database of the installation with its password (one key derivation of the databases' format).
+// Ten runs of each, taken in turn; the figures are the medians, and velpo/bare and
+// velpo/bare_open are their ratios (the goal: velpo within 1.3x of bare_open). The program
+// reports the moment of its first highlight only when VELPO_TRACE_FIRST_HIGHLIGHT is set; every
+// moment is read on the monotonic clock that this process reads before the exec. db_open_ms is
+// the median time of one database opening with its password in this process, most of it its key
+// derivation.
 #include "frame/Installation.h"
 #include "platform/Database.h"
 
@@ -58,8 +60,22 @@ protected:
     }
 };
 
-int runBareWindow(int argc, char** argv) {
+// The configuration database of the installation root root, and its password.
+struct DatabaseFile {
+    QString path, password;
+};
+DatabaseFile configDatabase(const QString& root) {
+    const velpo::InstallationSettings settings = velpo::readInstallationSettings(root);
+    return {root + QString::fromUtf8(velpo::SystemFolderName) + '/' + settings.configDatabaseFile, settings.password};
+}
+
+// withOpening: the window is shown once the configuration database of $VELPO_ROOT has opened.
+int runBareWindow(int argc, char** argv, bool withOpening) {
     QApplication app(argc, argv);
+    if (withOpening) {
+        const DatabaseFile db = configDatabase(qEnvironmentVariable("VELPO_ROOT"));
+        velpo::Database::open(db.path, db.password);
+    }
     BareWindow w;
     w.showFullScreen();
     return app.exec();
@@ -211,7 +227,7 @@ void BM_StartupOverBareWindow(benchmark::State& state) {
     }
     const std::vector<std::string> displayEnv = {"DISPLAY=" + display.name, "QT_QPA_PLATFORM=xcb",
                                                  "WAYLAND_DISPLAY="};
-    std::vector<double> velpo, bare;
+    std::vector<double> velpo, bare, bareOpen;
     for (auto _ : state) {
         for (int run = 0; run < Runs; ++run) {
             const fs::path root = dir / ("run" + std::to_string(run));
@@ -219,36 +235,39 @@ void BM_StartupOverBareWindow(benchmark::State& state) {
             fs::copy(templateRoot, root, fs::copy_options::recursive);
             std::vector<std::string> env = displayEnv;
             env.push_back("VELPO_ROOT=" + root.string());
-            env.push_back("VELPO_TRACE_FIRST_HIGHLIGHT=1");
-            const double v = timeToMarker({VELPO_BINARY}, env);
+            std::vector<std::string> velpoEnv = env;
+            velpoEnv.push_back("VELPO_TRACE_FIRST_HIGHLIGHT=1");
+            const double v = timeToMarker({VELPO_BINARY}, velpoEnv);
             const double b = timeToMarker({selfPath(), "--bare-window"}, displayEnv);
+            const double bo = timeToMarker({selfPath(), "--bare-window-opening"}, env);
             fs::remove_all(root);
-            if (v < 0 || b < 0) {
+            if (v < 0 || b < 0 || bo < 0) {
                 state.SkipWithError("no first highlight (or first paint) within the deadline");
                 break;
             }
             velpo.push_back(v);
             bare.push_back(b);
+            bareOpen.push_back(bo);
         }
     }
-    // The floor: one database opening, most of it its key derivation, in this process.
+    // One database opening, most of it its key derivation, in this process.
     std::vector<double> opening;
     {
-        const QString root = QString::fromStdString(templateRoot.string());
-        const velpo::InstallationSettings settings = velpo::readInstallationSettings(root);
-        const QString config = root + QString::fromUtf8(velpo::SystemFolderName) + '/' + settings.configDatabaseFile;
+        const DatabaseFile db = configDatabase(QString::fromStdString(templateRoot.string()));
         for (int run = 0; run < Runs; ++run) {
             const long long t0 = nowNs();
-            velpo::Database::open(config, settings.password);
+            velpo::Database::open(db.path, db.password);
             opening.push_back(double(nowNs() - t0) / 1e6);
         }
     }
     fs::remove_all(dir);
     if (velpo.empty()) return;
-    const double v = median(velpo), b = median(bare);
+    const double v = median(velpo), b = median(bare), bo = median(bareOpen);
     state.counters["velpo_ms"] = v;
     state.counters["bare_ms"] = b;
+    state.counters["bare_open_ms"] = bo;
     state.counters["velpo/bare"] = v / b;
+    state.counters["velpo/bare_open"] = v / bo;
     state.counters["db_open_ms"] = median(opening);
 }
 
@@ -257,7 +276,8 @@ BENCHMARK(BM_StartupOverBareWindow)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return runBareWindow(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return runBareWindow(argc, argv, false);
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window-opening") == 0) return runBareWindow(argc, argv, true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

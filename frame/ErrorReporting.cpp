@@ -99,7 +99,8 @@ void ErrorTrap::end() { S.ErrorSection = i16(base_ + 90); }
 bool ErrorTrap::handle(std::exception_ptr ex) {
     ReportError(currentError(ex));
     if (S.ErrorOutcome == OutcomeContinue) return true;
-    if (S.StartingUp == 1) endProgram();
+    // During start-up a reported error ends the program, as a failure.
+    if (S.StartingUp == 1) endProgram(FailureExitStatus);
     return false;
 }
 

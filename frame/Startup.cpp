@@ -4,7 +4,6 @@
 #include "frame/ConfigStorage.h"
 #include "frame/ErrorReporting.h"
 #include "frame/Installation.h"
-#include "frame/KeyCache.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
@@ -63,83 +62,50 @@ QString dataDatabasePath(const QString& dataFolder, const QString& file) {
     return dataFolder + QLatin1Char('/') + file;
 }
 
-// Deriving a database's key takes most of an opening, so the three databases start opening on
-// worker threads as soon as their paths are known: from main, before the application object
-// exists, or else at section 107; and each opens with its cached key when the key cache holds
-// one for the password (see frame/KeyCache.h). Start-up takes each one in its turn, where it
-// always did, with the same failure code and section. A connection is used only from the UI
-// thread once taken. A database that opened with the password only has its key cached on
-// another thread, which the opening's end waits for.
-class EarlyOpening {
+// Deriving a database's key takes most of an opening, so the three databases open side by side
+// on worker threads, begun once nothing can end start-up before it needs them: the program is
+// the only instance, the screen passes (or its warning was answered OK) and the configuration
+// database exists. The rest of start-up goes on meanwhile; it takes each database in its turn,
+// where it always did, with the same failure code and section. A connection is used only from
+// the UI thread once taken.
+class Opening {
 public:
-    void begin(const QString& root, const QString& path, const QString& key) {
-        root_ = root;
+    void begin(const QString& path, const QString& key) {
         path_ = path;
         key_ = key;
         try {
-            result_ = std::async(std::launch::async, [root, path, key] { return opened(root, path, key); });
+            result_ = std::async(std::launch::async, [path, key] { return Database::open(path, key); });
         } catch (const std::system_error&) {
             // No thread to be had: take() opens it.
         }
     }
-    // The database opened early, or opened now when its path or key has changed since; any
-    // failure raises as the opening's own.
-    std::unique_ptr<Database> take(const QString& path) {
-        Opened o;
-        if (result_.valid() && path == path_ && S.DatabasePassword == key_) {
-            o = result_.get();
-        } else {
-            if (result_.valid()) {
-                try {
-                    result_.get();  // opened for another path or key: dropped, and so is its failure
-                } catch (...) {
-                }
-            }
-            key_ = S.DatabasePassword;
-            o = opened(root_, path, key_);
-        }
-        if (!o.withCachedKey) {
-            try {
-                caching_ = std::async(std::launch::async,
-                                      [root = root_, path, key = key_] { cacheDatabaseKey(root, path, key); });
-            } catch (const std::system_error&) {
-                // No thread to be had: the next start-up derives the key again.
-            }
-        }
-        return std::move(o.db);
+    // The database opened on its thread, or opened now; any failure raises as the opening's own.
+    std::unique_ptr<Database> take() {
+        if (result_.valid()) return result_.get();
+        return Database::open(path_, key_);
     }
 
 private:
-    struct Opened {
-        std::unique_ptr<Database> db;
-        bool withCachedKey = false;
-    };
-    static Opened opened(const QString& root, const QString& path, const QString& key) {
-        if (auto db = openWithCachedKey(root, path, key)) return {std::move(db), true};
-        return {Database::open(path, key), false};
-    }
-
-    QString root_, path_, key_;
-    // Their destructors wait for their threads.
-    std::future<Opened> result_;
-    std::future<void> caching_;
+    QString path_, key_;
+    std::future<std::unique_ptr<Database>> result_;  // its destructor waits for the thread
 };
 
-struct EarlyOpenings {
-    EarlyOpening config, drawings, objects;
-    void begin(const QString& root, const QString& configPath, const QString& dataFolder, const QString& drawingsFile,
-               const QString& objectsFile, const QString& key) {
-        config.begin(root, configPath, key);
-        drawings.begin(root, dataDatabasePath(dataFolder, drawingsFile), key);
-        objects.begin(root, dataDatabasePath(dataFolder, objectsFile), key);
-    }
+struct Openings {
+    Opening config, drawings, objects;
 };
-std::unique_ptr<EarlyOpenings> g_early;
+
+// Whether the screen passes the check of section 160.
+bool screenPasses() {
+    S.MinScreenWidthPx = 1024;
+    S.MinScreenHeightPx = 768;
+    const ScreenMetrics m = screenMetrics();
+    return screenAccepted(m.widthTwips, m.heightTwips, m.twipsPerPixelX, m.twipsPerPixelY);
+}
 
 // Takes one of the program's databases; any failure is the failure exit with its own code.
-std::shared_ptr<Database> openOrFail(EarlyOpening& opening, const QString& path, int code) {
+std::shared_ptr<Database> openOrFail(Opening& opening, int code) {
     try {
-        return std::shared_ptr<Database>(opening.take(path));
+        return std::shared_ptr<Database>(opening.take());
     } catch (const ProgramEnding&) {
         throw;
     } catch (...) {
@@ -190,21 +156,7 @@ bool screenAccepted(int widthTwips, int heightTwips, int tppX, int tppY) {
 
 void releaseSingleInstance() { g_instance.reset(); }
 
-void beginOpeningDatabases() {
-    try {
-        const QString root = installationRoot();
-        const InstallationSettings s = readInstallationSettings(root);
-        auto early = std::make_unique<EarlyOpenings>();
-        early->begin(root, root + QString::fromUtf8(SystemFolderName) + QLatin1Char('/') + s.configDatabaseFile,
-                     root + s.dataFolder, s.drawingsDatabaseFile, s.objectsDatabaseFile, s.password);
-        g_early = std::move(early);
-    } catch (...) {
-        // Nothing begun: start-up opens the databases itself.
-    }
-}
-
 void Main() {
-    std::unique_ptr<EarlyOpenings> openings = std::move(g_early);
     const QString root = installationRoot();
     setMousePointer(MousePointer::Hourglass);
     S.StartingUp = 1;
@@ -231,10 +183,21 @@ void Main() {
     mainStep(106, [&] { SetFolderSettings(root); });
     mainStep(107, [&] { SetDatabaseFileSettings(root); });
 
-    if (!openings) {
-        openings = std::make_unique<EarlyOpenings>();
-        openings->begin(root, configDatabasePath(), S.DataDrive + S.DataFolder, S.DrawingsDatabaseFile, S.ObjectsDatabaseFile,
-                        S.DatabasePassword);
+    // The databases begin to open here when neither the screen warning nor a missing
+    // configuration database can end start-up; else once both have been passed, at section 164.
+    std::unique_ptr<Openings> openings;
+    const auto beginOpenings = [&] {
+        if (openings) return;
+        openings = std::make_unique<Openings>();
+        const QString dataFolder = S.DataDrive + S.DataFolder;
+        openings->config.begin(configDatabasePath(), S.DatabasePassword);
+        openings->drawings.begin(dataDatabasePath(dataFolder, S.DrawingsDatabaseFile), S.DatabasePassword);
+        openings->objects.begin(dataDatabasePath(dataFolder, S.ObjectsDatabaseFile), S.DatabasePassword);
+    };
+    try {
+        if (screenPasses() && FileExists(configDatabasePath())) beginOpenings();
+    } catch (...) {
+        // The checks below meet the same failure and report it in their sections.
     }
 
     QPointer<BaseVuoto> loading;
@@ -245,10 +208,7 @@ void Main() {
     });
 
     mainStep(160, [&] {
-        S.MinScreenWidthPx = 1024;
-        S.MinScreenHeightPx = 768;
-        const ScreenMetrics m = screenMetrics();
-        if (!screenAccepted(m.widthTwips, m.heightTwips, m.twipsPerPixelX, m.twipsPerPixelY)) {
+        if (!screenPasses()) {
             setMousePointer(MousePointer::Default);
             beep();
             S.MessageText = S.MessageTable[5];
@@ -272,7 +232,8 @@ void Main() {
     S.ErrorSection = 164;
     const QString configPath = configDatabasePath();
     if (!FileExists(configPath)) failureExit(2, ConfigMissing);
-    S.ConfigDatabase = openOrFail(openings->config, configPath, ConfigUnopenable);
+    beginOpenings();
+    S.ConfigDatabase = openOrFail(openings->config, ConfigUnopenable);
     try {
         ReadGeneralConfiguration();
     } catch (const ProgramEnding&) {
@@ -283,10 +244,10 @@ void Main() {
 
     S.ErrorSection = 170;
     S.DataFolder = S.DataDrive + S.DataFolder;
-    S.DrawingsDatabase = openOrFail(openings->drawings, dataDatabasePath(S.DataFolder, S.DrawingsDatabaseFile), DrawingsUnopenable);
+    S.DrawingsDatabase = openOrFail(openings->drawings, DrawingsUnopenable);
     S.DrawingState = 2;
     S.ErrorSection = 171;
-    S.ObjectsDatabase = openOrFail(openings->objects, dataDatabasePath(S.DataFolder, S.ObjectsDatabaseFile), ObjectsUnopenable);
+    S.ObjectsDatabase = openOrFail(openings->objects, ObjectsUnopenable);
 
     Form* menu = nullptr;
     mainStep(176, [&] { menu = openMainMenu(); });

@@ -6,9 +6,6 @@ namespace velpo {
 
 // Runs start-up. Returns when the main menu is on show (or the program is ending).
 void Main();
-// Starts opening the databases that the installation settings name, on worker threads, for the
-// next Main to take. Called first thing in main: their keys take long to derive.
-void beginOpeningDatabases();
 
 // The message table's texts (entries 2, 4 and 5), lines joined by carriage returns.
 QString startupFailureText();

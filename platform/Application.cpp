@@ -58,7 +58,7 @@ void runEntryPoint(const std::function<void()>& f) {
         showSystemMessage({SystemIcon::Critical, QStringLiteral("VELPO"), QString::fromLocal8Bit(e.what())});
     }
     // An error that no trap caught ends the program as a failure.
-    if (!g_ending) g_exitStatus = 1;
+    if (!g_ending) g_exitStatus = FailureExitStatus;
     g_ending = true;
     // Only the outermost entry point finishes; inner ones are left by the modal loops, which
     // rethrow once they see the program ending.

@@ -9,6 +9,8 @@ namespace velpo {
 // closes every window and leaves the event loop. The process ends with exitStatus: 0 for an
 // ordinary end, else the failure's code, so that whoever started the program can tell.
 [[noreturn]] void endProgram(int exitStatus = 0);
+// The status of an ending caused by an error that carries no code of its own.
+inline constexpr int FailureExitStatus = 1;
 bool programEnding();
 int programExitStatus();
 // What happens once the stack has unwound; the default unloads every form and quits the

@@ -6,11 +6,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringView>
-#include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace velpo {
@@ -18,6 +19,18 @@ namespace velpo {
 namespace {
 
 const QString kNoCurrentRecord = QStringLiteral("Nessun record corrente.");
+std::atomic<int> g_filesOpened{0};
+
+// Counts (and traces when asked) one file handed to the engine; databases open on worker
+// threads too.
+void noteFileOpened(const QString& file) {
+    ++g_filesOpened;
+    static const bool trace = !qEnvironmentVariableIsEmpty("VELPO_TRACE_DATABASE_FILES");
+    if (trace) {
+        std::fprintf(stderr, "velpo-database-file %s\n", QFile::encodeName(file).constData());
+        std::fflush(stderr);
+    }
+}
 
 [[noreturn]] void raiseEngine(sqlite3* db, int rc, const QString& context = {}) {
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -191,6 +204,8 @@ Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) 
 
 Database::~Database() { close(); }
 
+int Database::filesOpened() { return g_filesOpened; }
+
 void Database::close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -201,53 +216,13 @@ sqlite3* Database::live() const {
     return db_;
 }
 
-namespace {
-// Wipes a copy of a secret when it goes out of scope.
-struct Wiped {
-    QByteArray bytes;
-    ~Wiped() { bytes.fill('\0'); }
-};
-}  // namespace
-
-std::unique_ptr<Database> Database::open(const QString& path, const QString& key) {
-    Wiped secret{key.toUtf8()};
-    return connect(path, secret.bytes, Mode::Open);
-}
-
-std::unique_ptr<Database> Database::openWithDerivedKey(const QString& path, const QByteArray& derivedKey) {
-    // The engine takes a raw key as a blob literal in place of a password.
-    Wiped secret{derivedKey.isEmpty() ? QByteArray() : "x'" + derivedKey.toHex() + "'"};
-    return connect(path, secret.bytes, Mode::OpenDerived);
-}
+std::unique_ptr<Database> Database::open(const QString& path, const QString& key) { return connect(path, key, false); }
 
 std::unique_ptr<Database> Database::create(const QString& path, const QString& key) {
-    Wiped secret{key.toUtf8()};
-    return connect(path, secret.bytes, Mode::Create);
+    return connect(path, key, true);
 }
 
-QByteArray Database::derivedKey(const QString& password, const QByteArray& salt) {
-    // The engine's defaults for its files: PBKDF2-HMAC-SHA1, 64000 rounds, a 256-bit key.
-    constexpr int Rounds = 64000;
-    constexpr int KeySize = 32;
-    if (salt.size() != SaltSize) return {};
-    Wiped secret{password.toUtf8()};
-    QByteArray key(KeySize, '\0');
-    if (PKCS5_PBKDF2_HMAC_SHA1(secret.bytes.constData(), int(secret.bytes.size()),
-                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), Rounds,
-                               KeySize, reinterpret_cast<unsigned char*>(key.data())) != 1)
-        return {};
-    return key;
-}
-
-QByteArray Database::salt(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray s = f.read(SaltSize);
-    return s.size() == SaltSize ? s : QByteArray();
-}
-
-std::unique_ptr<Database> Database::connect(const QString& path, const QByteArray& key, Mode mode) {
-    const bool create = mode == Mode::Create;
+std::unique_ptr<Database> Database::connect(const QString& path, const QString& key, bool create) {
     const QFileInfo info(path);
     const QString file = info.absoluteFilePath();  // never read as a URI
     const QString context = fileContext(file);
@@ -267,13 +242,17 @@ std::unique_ptr<Database> Database::connect(const QString& path, const QByteArra
 
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    noteFileOpened(file);
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, file));  // owns the handle even on failure
     try {
         if (rc != SQLITE_OK) raiseEngine(raw, rc, context);
         sqlite3_extended_result_codes(raw, 1);
+        sqlite3_busy_timeout(raw, BusyTimeoutMs);
 
-        rc = sqlite3_key(raw, key.constData(), int(key.size()));
+        QByteArray secret = key.toUtf8();
+        rc = sqlite3_key(raw, secret.constData(), int(secret.size()));
+        secret.fill('\0');
         if (rc != SQLITE_OK) raiseEngine(raw, rc, context);
 
         rc = sqlite3_create_collation_v2(raw, "VNOCASE", SQLITE_UTF16_ALIGNED, nullptr, compareNoCase, nullptr);

@@ -3,7 +3,9 @@
 //
 // A Database opens an existing file only, sets its key through the key call (the key never
 // enters SQL text, a message or a log), checks the key at once, turns foreign keys on and
-// registers the collation VNOCASE (Unicode, not case-sensitive) used by name columns.
+// registers the collation VNOCASE (Unicode, not case-sensitive) used by name columns. A statement
+// that finds the file locked by another connection (a reader in the way of a commit) waits for
+// it up to BusyTimeoutMs before it fails.
 // Every value reaches the engine as a bound parameter; identifiers that come from the
 // installation settings go through checkedIdentifier() and are double-quoted.
 //
@@ -55,20 +57,15 @@ public:
     // Opens an existing database file. Missing file or folder -> 3024; wrong key, empty key
     // or not a database -> 3031; other engine failures by errorNumberForSqlite().
     static std::unique_ptr<Database> open(const QString& path, const QString& key);
-    // Opens an existing database file with its derived key (derivedKey() of its password and
-    // salt): no derivation, so it takes a fraction of open(). Failures as open()'s.
-    static std::unique_ptr<Database> openWithDerivedKey(const QString& path, const QByteArray& derivedKey);
     // Creates a new, empty encrypted database (for the installer). An existing file is never
     // touched: it raises 58.
     static std::unique_ptr<Database> create(const QString& path, const QString& key);
 
-    // The engine's key derivation: PBKDF2-HMAC-SHA1 of the password and the file's salt,
-    // 64000 rounds, 32 bytes. Empty when the salt is not SaltSize bytes long.
-    static constexpr int SaltSize = 16;
-    static QByteArray derivedKey(const QString& password, const QByteArray& salt);
-    // The salt of an encrypted database file (its first SaltSize bytes); empty when the file
-    // cannot be read or is shorter.
-    static QByteArray salt(const QString& path);
+    static constexpr int BusyTimeoutMs = 5000;
+    // How many database files this process has handed to the engine to open or create. When
+    // VELPO_TRACE_DATABASE_FILES is set, each one is also written to the standard error as a
+    // line "velpo-database-file " and its path.
+    static int filesOpened();
 
     ~Database();
     Database(const Database&) = delete;
@@ -94,8 +91,7 @@ public:
 
 private:
     Database(sqlite3* db, QString path);
-    enum class Mode { Open, OpenDerived, Create };
-    static std::unique_ptr<Database> connect(const QString& path, const QByteArray& key, Mode mode);
+    static std::unique_ptr<Database> connect(const QString& path, const QString& key, bool create);
     sqlite3* live() const;
 
     sqlite3* db_ = nullptr;

@@ -153,19 +153,13 @@ bool folderExists(const QString& path) { return statKind(path, true); }
 QStringList listFiles(const QString& folder) { return listEntries(folder, false); }
 QStringList listSubfolders(const QString& folder) { return listEntries(folder, true); }
 
-void writeFileAtomically(const QString& path, const QByteArray& data, bool ownerOnly) {
+void writeFileAtomically(const QString& path, const QByteArray& data) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         const int e = errno ? errno : EIO;
         // A file is being made: what is missing is the directory it goes into.
         if (e == ENOENT || !statKind(QFileInfo(path).absolutePath(), true))
             throw VbError(err::PathNotFound, QStringLiteral("Cartella non trovata: ") + QFileInfo(path).absolutePath());
-        raiseErrno(e, QStringLiteral("Impossibile scrivere ") + path);
-    }
-    // The file written aside becomes the file: it is made private before anything goes in.
-    if (ownerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const int e = errno ? errno : EIO;
-        f.cancelWriting();
         raiseErrno(e, QStringLiteral("Impossibile scrivere ") + path);
     }
     if (f.write(data) != data.size()) {

@@ -67,9 +67,8 @@ bool folderExists(const QString& path);  // a folder, not a file
 // A folder that does not exist raises error 76.
 QStringList listFiles(const QString& folder);
 QStringList listSubfolders(const QString& folder);
-// Writes a whole file atomically (written aside, then renamed over the old one). ownerOnly: the
-// file is readable and writable by its owner only (mode 0600) from before its first byte.
-void writeFileAtomically(const QString& path, const QByteArray& data, bool ownerOnly = false);
+// Writes a whole file atomically (written aside, then renamed over the old one).
+void writeFileAtomically(const QString& path, const QByteArray& data);
 QByteArray readWholeFile(const QString& path, qint64 maxBytes = 64 * 1024 * 1024);
 
 // ---- Memory

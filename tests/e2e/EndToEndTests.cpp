@@ -55,16 +55,22 @@ protected:
         screen_.reset();
     }
 
-    void startVelpo() {
-        app_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{velpoBinary()},
-            // Its temporary files (the single-instance lock among them) go with the test's folder,
-            // also when the test ends by killing it.
-            std::map<std::string, std::string>{{"VELPO_ROOT", install_.root().toStdString()},
+    void startVelpo(const std::map<std::string, std::string>& extraEnv = {}) {
+        app_ = launchVelpo(QStringLiteral("velpo.log"), extraEnv);
+    }
+
+    // The program on the test's screen and installation, its output going to logName in the
+    // scratch folder.
+    std::unique_ptr<ChildProcess> launchVelpo(const QString& logName, const std::map<std::string, std::string>& extraEnv) {
+        // Its temporary files (the single-instance lock among them) go with the test's folder,
+        // also when the test ends by killing it.
+        std::map<std::string, std::string> env{{"VELPO_ROOT", install_.root().toStdString()},
                                                {"QT_QPA_PLATFORM", "xcb"},
                                                {"DISPLAY", screen_->display()},
-                                               {"TMPDIR", install_.scratch().toStdString()}},
-            (install_.scratch() + QStringLiteral("/velpo.log")).toStdString());
+                                               {"TMPDIR", install_.scratch().toStdString()}};
+        env.insert(extraEnv.begin(), extraEnv.end());
+        return std::make_unique<ChildProcess>(std::vector<std::string>{velpoBinary()}, env,
+                                              (install_.scratch() + QLatin1Char('/') + logName).toStdString());
     }
 
     // The topmost window on show of the given kind, other than notId.
@@ -628,9 +634,36 @@ TEST_F(EndToEnd, FiveKeysMoveARectangleAndCommitIt) {
 
 // ---------------------------------------------------------------------------------------------
 
-// A start-up that cannot open its databases shows the failure box; closing it by either switch
-// ends the program with a failure status.
-enum class Breakage { ConfigMissing, DrawingsCorrupt };
+// A second start while the program runs ends at once with an ordinary status, and opens none of
+// the running program's database files (the program names each file it opens when asked to).
+TEST_F(EndToEnd, ASecondStartEndsSilentlyWithoutOpeningADatabaseFile) {
+    const std::map<std::string, std::string> trace{{"VELPO_TRACE_DATABASE_FILES", "1"}};
+    startVelpo(trace);
+    ASSERT_TRUE(waitScanWindow(true, mainMenuFrames(), 101)) << "no main menu with its highlight on Disegno";
+
+    std::unique_ptr<ChildProcess> second = launchVelpo(QStringLiteral("velpo-second.log"), trace);
+    EXPECT_TRUE(endedWith(second->waitExit(), true));
+    EXPECT_FALSE(systemBox());
+    EXPECT_TRUE(app_->running());
+    const auto openedFiles = [&](const char* log) {
+        return fileContent(install_.scratch() + QLatin1Char('/') + QLatin1String(log)).count("velpo-database-file ");
+    };
+    EXPECT_EQ(openedFiles("velpo.log"), 3);
+    EXPECT_EQ(openedFiles("velpo-second.log"), 0) << fileContent(install_.scratch() + "/velpo-second.log").constData();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A start-up that cannot open its databases shows the failure box, and one whose drawings
+// database is another database of the same password reports the missing tables while it prepares
+// the main menu; closing the box by either switch ends the program with a failure status.
+enum class Breakage { ConfigMissing, DrawingsCorrupt, DrawingsReplaced };
+
+const char* breakageName(Breakage b) {
+    return b == Breakage::ConfigMissing     ? "ConfigMissing"
+           : b == Breakage::DrawingsCorrupt ? "DrawingsCorrupt"
+                                            : "DrawingsReplaced";
+}
 
 struct StartupCase {
     Breakage breakage;
@@ -638,8 +671,7 @@ struct StartupCase {
 };
 
 void PrintTo(const StartupCase& c, std::ostream* os) {
-    *os << (c.breakage == Breakage::ConfigMissing ? "configuration missing" : "drawings corrupt") << ", "
-        << keyName(c.closeKey);
+    *os << breakageName(c.breakage) << ", " << keyName(c.closeKey);
 }
 
 class EndToEndStartupFailure : public EndToEnd, public ::testing::WithParamInterface<StartupCase> {};
@@ -648,10 +680,13 @@ TEST_P(EndToEndStartupFailure, BoxClosedBySwitchEndsTheProgramWithAFailureStatus
     const StartupCase c = GetParam();
     if (c.breakage == Breakage::ConfigMissing) {
         ASSERT_TRUE(QFile::remove(install_.configDatabasePath()));
-    } else {
+    } else if (c.breakage == Breakage::DrawingsCorrupt) {
         QFile f(install_.drawingsDatabasePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
+    } else {
+        ASSERT_TRUE(QFile::remove(install_.drawingsDatabasePath()));
+        ASSERT_TRUE(QFile::copy(install_.objectsDatabasePath(), install_.drawingsDatabasePath()));
     }
     startVelpo();
 
@@ -664,11 +699,11 @@ INSTANTIATE_TEST_SUITE_P(Breakages, EndToEndStartupFailure,
                          ::testing::Values(StartupCase{Breakage::ConfigMissing, Enter},
                                            StartupCase{Breakage::ConfigMissing, Space},
                                            StartupCase{Breakage::DrawingsCorrupt, Enter},
-                                           StartupCase{Breakage::DrawingsCorrupt, Space}),
+                                           StartupCase{Breakage::DrawingsCorrupt, Space},
+                                           StartupCase{Breakage::DrawingsReplaced, Enter},
+                                           StartupCase{Breakage::DrawingsReplaced, Space}),
                          [](const ::testing::TestParamInfo<StartupCase>& i) {
-                             return std::string(i.param.breakage == Breakage::ConfigMissing ? "ConfigMissing"
-                                                                                            : "DrawingsCorrupt") +
-                                    keyName(i.param.closeKey);
+                             return std::string(breakageName(i.param.breakage)) + keyName(i.param.closeKey);
                          });
 
 }  // namespace

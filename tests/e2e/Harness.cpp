@@ -275,6 +275,11 @@ QString Installation::drawingsDatabasePath() const {
     return root_ + s.dataFolder + QLatin1Char('/') + s.drawingsDatabaseFile;
 }
 
+QString Installation::objectsDatabasePath() const {
+    const InstallationSettings s = settings();
+    return root_ + s.dataFolder + QLatin1Char('/') + s.objectsDatabaseFile;
+}
+
 QString Installation::activeFolderFile() const {
     return root_ + settings().stateFolder + QStringLiteral("/CartellaVelpo.Crt");
 }

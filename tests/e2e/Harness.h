@@ -97,6 +97,7 @@ public:
     InstallationSettings settings() const { return readInstallationSettings(root_); }
     QString configDatabasePath() const;
     QString drawingsDatabasePath() const;
+    QString objectsDatabasePath() const;
     QString activeFolderFile() const;
     QString mediaFolder() const;
     // Rows of one statement on the drawings database, read through a connection of its own that

@@ -1,5 +1,6 @@
 #include "frame/ErrorReporting.h"
 #include "frame/State.h"
+#include "platform/Application.h"
 #include "support/AppFixture.h"
 
 using namespace velpo;
@@ -77,6 +78,7 @@ TEST_F(ErrorReportingTest, TrapContinuesLeavesOrEndsTheProgram) {
     S.StartingUp = 1;
     ErrorTrap t(2700);
     EXPECT_THROW(t.run([] { throw VbError(5, "bad"); }), ProgramEnding);
+    EXPECT_NE(programExitStatus(), 0);  // ended by an error: a failure
     t.end();
     EXPECT_EQ(S.ErrorSection, 2790);
 }

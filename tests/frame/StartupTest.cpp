@@ -11,7 +11,9 @@
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 using namespace velpo;
@@ -111,6 +113,22 @@ TEST_F(StartupTest, StartsIntoTheScanningMainMenuWithTheSystemFolderActive) {
     EXPECT_TRUE(test::captionShows(img, menu, menu->windowTitle()));
 }
 
+// The databases' password lives in the settings file only: neither the installation nor a
+// start-up leaves a file of keys, or a half-written one, anywhere under the root.
+TEST_F(StartupTest, InstallationAndStartUpWriteNoFileOfKeys) {
+    install();
+    start();
+    ASSERT_TRUE(findForm<MenuGenerale>());
+    QStringList files;
+    for (QDirIterator it(root(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();)
+        files << it.next();
+    EXPECT_FALSE(files.isEmpty());
+    for (const QString& f : files) {
+        const QString name = QFileInfo(f).fileName();
+        EXPECT_FALSE(name == "Chiavi" || name.startsWith("Chiavi.")) << f.toStdString();
+    }
+}
+
 TEST_F(StartupTest, LoadingScreenFillsTheScreenInsideItsThinBorder) {
     // 15330 x 11490 twips and a one-pixel border: 1024 x 768, no caption bar, no band.
     auto* w = new BaseVuoto;
@@ -179,55 +197,75 @@ TEST_F(StartupTest, FailureExitsCarryTheirCodeAndSection) {
     }
 }
 
-TEST_F(StartupTest, DatabasesOpenedBeforeStartUpAreTakenOnlyWhileTheSettingsStillNameThem) {
-    const auto setPassword = [](const QString& r, const QString& password) {
-        QSettings ini(settingsFilePath(r), QSettings::IniFormat);
-        ini.setValue("Database/Password", password);
-    };
+// An error reported while start-up prepares the main menu ends the program as a failure: the
+// drawings database replaced by another database of the same password opens, but holds none of
+// the drawings tables.
+TEST_F(StartupTest, AnErrorReportedWhileTheMenuIsPreparedEndsTheProgramWithAFailureStatus) {
+    install();
+    const InstallationSettings s = readInstallationSettings(root());
+    const QString drawings = root() + "/Dati/" + s.drawingsDatabaseFile;
+    ASSERT_TRUE(QFile::remove(drawings));
+    ASSERT_TRUE(QFile::copy(root() + "/Dati/" + s.objectsDatabaseFile, drawings));
+    start();
+    EXPECT_TRUE(ended_);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].icon, SystemIcon::Critical);
+    EXPECT_TRUE(systemMessages_[0].text.startsWith("ERRORE 3146/2710: ")) << systemMessages_[0].text.toStdString();
+    EXPECT_TRUE(systemMessages_[0].text.endsWith("Registrare la situazione e CHIAMARE L'ASSISTENZA!"));
+    EXPECT_EQ(findForm<MenuGenerale>(), nullptr);
+    EXPECT_NE(programExitStatus(), 0);
+}
+
+// The database files are opened only once nothing can end start-up before it needs them: not by
+// a second instance, not before the screen warning is answered, not when the configuration
+// database is missing. A start-up that goes on opens each of its three files once.
+TEST_F(StartupTest, DatabaseFilesAreOpenedOnlyOnceTheChecksHavePassed) {
     struct Case {
         const char* name;
-        std::function<void(const QString& root)> beforeBegin, afterBegin;
-        int code, section;  // 0: start-up reaches the main menu
+        std::function<void(const QString& root)> arrange;
+        std::function<void(test::Script&)> answer;  // what the user does once Main has begun
+        int opened;
+        bool ends;
     };
-    QString password;
+    std::unique_ptr<SingleInstance> running;
+    const auto none = [](const QString&) {};
+    const auto nothing = [](test::Script&) {};
     const Case cases[] = {
-        {"nothing changes", [](const QString&) {}, [](const QString&) {}, 0, 0},
-        {"the password changes after the opening began",
-         [&](const QString& r) { password = readInstallationSettings(r).password; },
-         [&](const QString& r) { setPassword(r, "WrongPassword"); }, 21, 164},
-        {"the password is mended after the opening began",
+        {"every check passes", none, nothing, 3, false},
+        {"the screen warning answered OK", [this](const QString&) { setScreen(800, 600, 15); },
+         [](test::Script& s) { s.enter(); }, 3, false},
+        {"the screen warning answered Annulla", [this](const QString&) { setScreen(800, 600, 15); },
+         [](test::Script& s) { s.advance(1500).enter(); }, 0, true},  // mode 1 scans from OK to Annulla
+        {"the configuration database missing",
+         [](const QString& r) { ASSERT_TRUE(QFile::remove(r + "/Sistema/" + readInstallationSettings(r).configDatabaseFile)); },
+         nothing, 0, true},
+        {"another instance running",
          [&](const QString& r) {
-             password = readInstallationSettings(r).password;
-             setPassword(r, "WrongPassword");
+             running = std::make_unique<SingleInstance>(r);
+             ASSERT_TRUE(running->acquired());
          },
-         [&](const QString& r) { setPassword(r, password); }, 0, 0},
-        {"the drawings database is missing",
-         [](const QString& r) { QFile::remove(r + "/Dati/" + readInstallationSettings(r).drawingsDatabaseFile); },
-         [](const QString&) {}, 23, 170},
+         nothing, 0, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startAnotherRun();
-        const QString caseRoot = root() + QString("/early%1").arg(++n);
+        running.reset();
+        setScreen(1024, 768, 15);
+        const QString caseRoot = root() + QString("/opening%1").arg(++n);
         qputenv("VELPO_ROOT", caseRoot.toUtf8());
         ASSERT_TRUE(installVelpo(caseRoot));
-        c.beforeBegin(caseRoot);
-        beginOpeningDatabases();
-        c.afterBegin(caseRoot);
-        script().call([] { Main(); }).run();
-        if (c.code == 0) {
-            EXPECT_FALSE(ended_);
-            EXPECT_TRUE(systemMessages_.empty());
-            EXPECT_TRUE(findForm<MenuGenerale>());
-            ASSERT_TRUE(S.ObjectsDatabase);
-            EXPECT_GT(S.ObjectsDatabase->scalar("SELECT COUNT(*) FROM sqlite_master").toInt(), 0);
-        } else {
-            EXPECT_TRUE(ended_);
-            ASSERT_EQ(systemMessages_.size(), 1u);
-            EXPECT_EQ(systemMessages_[0].text, failureText(c.code, c.section));
-        }
+        c.arrange(caseRoot);
+        const int before = Database::filesOpened();
+        test::Script s = script();
+        s.call([] { Main(); });
+        c.answer(s);
+        s.run();
+        EXPECT_EQ(ended_, c.ends);
+        EXPECT_EQ(Database::filesOpened() - before, c.opened);
+        EXPECT_EQ(findForm<MenuGenerale>() != nullptr, !c.ends);
     }
+    running.reset();
 }
 
 TEST_F(StartupTest, StoredSettingsOutsideTheirDomainFallBackToTheDefaults) {

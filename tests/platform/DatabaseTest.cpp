@@ -3,7 +3,11 @@
 #include "support/TempRoot.h"
 
 #include <QFile>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
@@ -76,50 +80,6 @@ TEST_F(DatabaseTest, OpenRefusesWhatIsNotItsDatabase) {
     errorOf([&] { Database::open(file("missing.db"), kKey); }, &description);
     EXPECT_TRUE(description.contains(QStringLiteral("missing.db"))) << description.toStdString();
     EXPECT_NE(Database::open(file("good.db"), kKey), nullptr);
-}
-
-TEST_F(DatabaseTest, TheDerivedKeyOfThePasswordAndSaltOpensTheDatabase) {
-    withNames({QStringLiteral("Anna")})->close();
-    const QByteArray salt = Database::salt(file("t.db"));
-    ASSERT_EQ(salt.size(), Database::SaltSize);
-    const QByteArray key = Database::derivedKey(kKey, salt);
-    ASSERT_EQ(key.size(), 32);
-    EXPECT_EQ(Database::open(file("t.db"), kKey)->scalar(QStringLiteral("SELECT name FROM t")).toString(), "Anna");
-    auto db = Database::openWithDerivedKey(file("t.db"), key);
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT name FROM t")).toString(), "Anna");
-    db->exec(QStringLiteral("INSERT INTO t (id, name) VALUES (2, 'Bruno')"));  // the collation is there too
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT id FROM t WHERE name = 'bruno'")).toInt(), 2);
-    db->close();
-    EXPECT_EQ(Database::open(file("t.db"), kKey)->scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2);
-
-    // Keys that are not this file's fail as a wrong password does.
-    QByteArray otherSalt = salt;
-    otherSalt[0] = char(otherSalt[0] ^ 1);
-    struct Case {
-        const char* name;
-        QByteArray key;
-        int expected;
-    } cases[] = {
-        {"another password", Database::derivedKey(QStringLiteral("chiave-sbagliata"), salt), err::NotADatabase},
-        {"another salt", Database::derivedKey(kKey, otherSalt), err::NotADatabase},
-        {"no key", QByteArray(), err::NotADatabase},
-        {"missing file", key, err::DatabaseNotOpened},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = QLatin1String(c.name) == QLatin1String("missing file") ? file("missing.db") : file("t.db");
-        QString description;
-        EXPECT_EQ(errorOf([&] { Database::openWithDerivedKey(path, c.key); }, &description), c.expected);
-        EXPECT_FALSE(description.contains(QString::fromLatin1(key.toHex()), Qt::CaseInsensitive));
-    }
-    // A salt of any other size yields no key, and so does a file shorter than a salt.
-    EXPECT_TRUE(Database::derivedKey(kKey, salt.left(15)).isEmpty());
-    QFile shortFile(file("short.db"));
-    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
-    shortFile.write("0123456789");
-    shortFile.close();
-    EXPECT_TRUE(Database::salt(file("short.db")).isEmpty());
-    EXPECT_TRUE(Database::salt(file("missing.db")).isEmpty());
 }
 
 TEST_F(DatabaseTest, CreateNeverOverwrites) {
@@ -368,6 +328,57 @@ TEST_F(DatabaseTest, TransactionIsAllOrNothing) {
         outer.commit();
     }
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(name) FROM t")).toString(), QStringLiteral("tenuto"));
+}
+
+// A commit that meets another connection's read waits for the reader to let go instead of
+// failing: another process (or thread) holds a read transaction on the file for 200 ms.
+TEST_F(DatabaseTest, ACommitWaitsForAReaderOfAnotherConnection) {
+    auto db = withNames({QStringLiteral("Anna")});
+    struct Case {
+        const char* name;
+        std::function<void(Database&, int id)> write;
+    };
+    const Case cases[] = {
+        {"a single statement", [](Database& d, int id) {
+             d.exec(QStringLiteral("INSERT INTO t (id, name) VALUES (?, 'scritto')"), {id});
+         }},
+        {"a transaction", [](Database& d, int id) {
+             Transaction tx(d);
+             d.exec(QStringLiteral("INSERT INTO t (id, name) VALUES (?, 'scritto')"), {id});
+             tx.commit();
+         }},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::promise<void> holding;
+        std::atomic<bool> released{false};
+        QString readerFailure;
+        // The lock's holder: a connection of its own that reads inside a transaction, keeps its
+        // read lock for 200 ms of its own time and lets go.
+        std::thread reader([&] {
+            try {
+                auto other = Database::open(file("t.db"), kKey);
+                other->exec(QStringLiteral("BEGIN"));
+                other->scalar(QStringLiteral("SELECT count(*) FROM t"));
+                holding.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                released = true;
+                other->exec(QStringLiteral("COMMIT"));
+            } catch (const VbError& e) {
+                readerFailure = e.description();
+                holding.set_value();
+            }
+        });
+        holding.get_future().wait();
+        const int failure = errorOf([&] { c.write(*db, ++id); });
+        const bool waited = released;
+        reader.join();
+        ASSERT_TRUE(readerFailure.isEmpty()) << readerFailure.toStdString();
+        EXPECT_EQ(failure, 0);
+        EXPECT_TRUE(waited);  // it could commit only once the reader had let go
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT name FROM t WHERE id = ?"), {id}).toString(), "scritto");
+    }
 }
 
 TEST_F(DatabaseTest, TableNamesMustBePlainIdentifiers) {
