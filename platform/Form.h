@@ -79,7 +79,9 @@ public:
     void showFullScreenFixed();
     // Shown without blocking: centred unless placed by the code.
     void showModeless();
-    // Shown modally: returns when the form unloads. Rethrows the program's end.
+    // Shown modally: returns when the form unloads. Rethrows the program's end. The form is
+    // deleted at the next turn of an event loop after this returns: the code that opened it
+    // reads what it needs before it lets events run; the form's own code never calls this.
     void showModal();
     bool isModal() const { return modalLoop_ != nullptr; }
 
