@@ -4,6 +4,7 @@
 // 96 dpi and the system message box and the end of the program recorded instead of acted on.
 #include "archive/Installer.h"
 #include "dialogs/Registration.h"
+#include "drawing/AmbienteDisegno.h"
 #include "frame/ConfigurazioniGenerali.h"
 #include "frame/Resources.h"
 #include "frame/VisualizzaInformazioni.h"
@@ -68,6 +69,17 @@ private:
     QTemporaryDir root_;
     ScreenMetrics screen_{1024 * 15, 768 * 15, 15, 15};
 };
+
+// Starts the program and opens the drawing environment in mode 4.
+inline AmbienteDisegno* openEnvironment(Program& program) {
+    program.start();
+    S.OperatingMode = 4;
+    auto* env = new AmbienteDisegno;
+    env->AttivaAmbienteDisegno();
+    env->showFullScreenFixed();
+    QCoreApplication::processEvents();
+    return env;
+}
 
 // One key press and release sent to the window on top, as a user's key arrives.
 inline void press(int qtKey) {

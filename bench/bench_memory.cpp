@@ -1,30 +1,73 @@
-// Memory over long use: 10,000 switch presses at random in mode 4 (the four arrows and Enter),
-// through every window the keys reach, the program started again whenever Esci ends it (the
-// settings screen, worked by an assistant with the mouse, is closed as the assistant would).
+// Memory over long use on a real X server: random presses in mode 4 of the keys a user has (the
+// four arrows, Enter, Space and the quick keys F4 to F12), through every window the keys reach,
+// the program started again whenever Esci ends it (the settings screen, worked by an assistant
+// with the mouse, is closed as the assistant would). The program runs on the X platform of the
+// toolkit, on an Xvfb display of its own (1024 x 768 at 96 dpi): the bench starts itself again
+// under xvfb-run, also when `make bench` asks for the offscreen platform.
+//
 // The resident size is printed every 1,000 presses (rss_NNNNN, in MB). It rises and falls with
-// the windows open at the moment; slope_mb_per_1000 is the trend from 2,000 presses on, once the
-// first windows have been opened (least squares): flat is near 0.
+// the windows open at the moment; slope_mb_per_1000 is its trend (least squares) over the last
+// three quarters of the run (the last 30,000 of 40,000 presses) beside the goal
+// (goal_mb_per_1000); all_windows_at is the press at which the last of the windows reached first
+// came on top, heap_mb the heap in use at the end. VELPO_BENCH_PRESSES sets another number of
+// presses than 40,000.
+//
+// A first run, before any other window has been opened, opens the font panel and its lists from
+// the settings panel and prints the resident size they take above that of the environment, while
+// open and once closed.
 #include "BenchProgram.h"
+#include "archive/QuadroMostraLista.h"
+#include "dialogs/QuadroSettaggi.h"
+#include "dialogs/QuadroSettaggiFont.h"
 #include "frame/ConfigurazioniGenerali.h"
+#include "frame/MenuGenerale.h"
+#include "frame/State.h"
 #include "platform/Clock.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QWindow>
 #include <benchmark/benchmark.h>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <malloc.h>
 #include <map>
 #include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace velpo;
 
 namespace {
 
-constexpr int Presses = 10000;
+template <class T>
+T* findLoaded() {
+    for (Form* f : Form::loadedForms())
+        if (auto* t = qobject_cast<T*>(f); t && !t->isUnloaded()) return t;
+    return nullptr;
+}
+
+constexpr int DefaultPresses = 40000;
 constexpr int SampleEvery = 1000;
+constexpr int QuickEvery = 50;
+constexpr double GoalPerThousand = 0.2;
+
+int pressCount() {
+    const int n = qEnvironmentVariableIntValue("VELPO_BENCH_PRESSES");
+    return n >= 4 * SampleEvery ? n : DefaultPresses;
+}
 
 class Monkey {
 public:
-    Monkey(bench::Program& program, TestClock& clock, quint32 seed) : program_(program), clock_(clock), rng_(seed) {}
+    Monkey(bench::Program& program, TestClock& clock, quint32 seed, int presses)
+        : program_(program), clock_(clock), rng_(seed), presses_(presses) {}
 
     void run() {
         QEventLoop loop;
@@ -34,11 +77,12 @@ public:
     }
     std::map<int, double> rss;  // presses -> MB
     std::set<QString> windows;
+    int lastNewWindowAt = 0;  // presses when the last window first came on top
     int starts = 0;
 
 private:
     void step() {
-        if (done_ == Presses) {
+        if (done_ == presses_) {
             // Close what is still open modally, so that the outer loop can end.
             for (Form* f : Form::loadedForms())
                 if (f->isModal()) f->unload();
@@ -53,20 +97,37 @@ private:
             bench::press(Qt::Key_F12);  // mode 4
             return;
         }
-        windows.insert(QString::fromLatin1(Form::topForm()->metaObject()->className()));
+        if (windows.insert(QString::fromLatin1(Form::topForm()->metaObject()->className())).second)
+            lastNewWindowAt = done_;
         if (auto* settings = qobject_cast<ConfigurazioniGenerali*>(Form::topForm())) {
             runEntryPoint([settings] { settings->Click(2); });
             return;
         }
-        static const int keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return};
-        bench::press(keys[rng_.bounded(int(std::size(keys)))]);
-        runEntryPoint([this] { clock_.advance(100); });
+        // One press in fifty is a quick key (only the main menu takes them), so that every mode is
+        // also tried in the windows without quick keys; the user goes back to mode 4 from the
+        // main menu. In the scanning modes the arrows mean nothing: the presses are the switches.
+        static const int switches[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return, Qt::Key_Space};
+        static const int quick[] = {Qt::Key_F4, Qt::Key_F5,  Qt::Key_F6,  Qt::Key_F7, Qt::Key_F8,
+                                    Qt::Key_F9, Qt::Key_F10, Qt::Key_F11, Qt::Key_F12};
+        const bool scanning = S.OperatingMode == 1 || S.OperatingMode == 2;
+        if (S.OperatingMode != 4 && qobject_cast<MenuGenerale*>(Form::topForm()) && rng_.bounded(2) == 0)
+            bench::press(Qt::Key_F12);  // back to the user's own mode
+        else if (rng_.bounded(QuickEvery) == 0)
+            bench::press(quick[rng_.bounded(int(std::size(quick)))]);
+        else if (scanning)
+            bench::press(switches[4 + rng_.bounded(2)]);
+        else
+            bench::press(switches[rng_.bounded(int(std::size(switches)))]);
+        // In the scanning modes each press meets the next highlight.
+        const std::uint32_t wait = scanning ? std::uint32_t(std::max(100, int(S.ScanLatencyMs))) : 100;
+        runEntryPoint([this, wait] { clock_.advance(wait); });
         if (++done_ % SampleEvery == 0) rss[done_] = bench::residentMegabytes();
     }
 
     bench::Program& program_;
     TestClock& clock_;
     QRandomGenerator rng_;
+    int presses_;
     QEventLoop* loop_ = nullptr;
     int done_ = 0;
 };
@@ -86,20 +147,138 @@ double slopePerThousand(const std::map<int, double>& samples, int from) {
 void BM_ResidentSizeOverRandomPresses(benchmark::State& state) {
     TestClock clock(5000);
     setClock(&clock);
+    const int presses = pressCount();
     for (auto _ : state) {
         bench::Program program;
-        Monkey monkey(program, clock, 20261214u);
+        Monkey monkey(program, clock, 20261214u, presses);
         monkey.run();
-        for (const auto& [presses, mb] : monkey.rss)
-            state.counters[QStringLiteral("rss_%1").arg(presses, 5, 10, QLatin1Char('0')).toStdString()] = mb;
-        state.counters["slope_mb_per_1000"] = slopePerThousand(monkey.rss, 2 * SampleEvery);
+        for (const auto& [done, mb] : monkey.rss)
+            state.counters[QStringLiteral("rss_%1").arg(done, 5, 10, QLatin1Char('0')).toStdString()] = mb;
+        state.counters["slope_mb_per_1000"] = slopePerThousand(monkey.rss, presses / 4);
+        state.counters["goal_mb_per_1000"] = GoalPerThousand;
         state.counters["windows"] = double(monkey.windows.size());
+        state.counters["starts"] = monkey.starts;
+        state.counters["all_windows_at"] = monkey.lastNewWindowAt;
+    }
+    state.counters["heap_mb"] = double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    setClock(nullptr);
+}
+
+// Steps played one by one from the event loop; each is queued before the one before it runs,
+// so that it runs inside any modal window that step opens.
+class Steps {
+public:
+    Steps& then(std::function<void()> f) {
+        steps_.push_back([f = std::move(f)] { runEntryPoint(f); });
+        return *this;
+    }
+    void run() {
+        QEventLoop loop;
+        loop_ = &loop;
+        QTimer::singleShot(0, [this] { next(); });
+        loop.exec();
+    }
+
+private:
+    void next() {
+        if (steps_.empty()) return loop_->exit(0);
+        auto step = std::move(steps_.front());
+        steps_.pop_front();
+        QTimer::singleShot(0, [this] { next(); });
+        step();
+    }
+    std::deque<std::function<void()>> steps_;
+    QEventLoop* loop_ = nullptr;
+};
+
+// The font panel and its two lists, opened from the settings panel over the environment as a
+// user opens them, each list ten times and the font list paged through to its end: the
+// resident size above that of the environment alone while the panel is open (at its highest)
+// and once every panel is closed again.
+void BM_FontPanelLists(benchmark::State& state) {
+    TestClock clock(5000);
+    setClock(&clock);
+    for (auto _ : state) {
+        bench::Program program;
+        bench::openEnvironment(program);
+        // Until the window on top is on show and painted: the X server exposes it a little later.
+        auto settle = [] {
+            QElapsedTimer t;
+            t.start();
+            auto exposed = [] {
+                Form* top = Form::topForm();
+                return !top || (top->windowHandle() && top->windowHandle()->isExposed());
+            };
+            while (!exposed() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        };
+        settle();
+        const double alone = bench::residentMegabytes();
+        double open = alone;
+        auto measure = [&] {
+            settle();
+            open = std::max(open, bench::residentMegabytes());
+        };
+        auto click = [](auto* form, int index) {
+            if (form) form->Click(index);
+        };
+        Steps steps;
+        steps.then([] { ShowSettingsPanel(); });
+        steps.then([&] { click(findLoaded<QuadroSettaggi>(), QuadroSettaggi::FontButton); });
+        for (int i = 0; i < 10; ++i) {
+            steps.then([&] { click(findLoaded<QuadroSettaggiFont>(), QuadroSettaggiFont::FontButton); });
+            steps.then([&] {
+                auto* list = findLoaded<QuadroMostraLista>();
+                while (list && list->firstShownRow() + QuadroMostraLista::RowsShown <= S.ListRowCount) {
+                    measure();
+                    for (int k = 0; k < QuadroMostraLista::RowsShown; ++k) click(list, QuadroMostraLista::DownButton);
+                }
+                measure();
+                click(list, QuadroMostraLista::ExitButton);
+            });
+            steps.then([&] { click(findLoaded<QuadroSettaggiFont>(), QuadroSettaggiFont::SizeButton); });
+            steps.then([&] {
+                measure();
+                click(findLoaded<QuadroMostraLista>(), QuadroMostraLista::ExitButton);
+            });
+        }
+        steps.then([&] { click(findLoaded<QuadroSettaggiFont>(), QuadroSettaggiFont::CloseButton); });
+        steps.then([&] { click(findLoaded<QuadroSettaggi>(), QuadroSettaggi::CloseButton); });
+        steps.run();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        state.counters["env_mb"] = alone;
+        state.counters["open_mb"] = open - alone;
+        state.counters["closed_mb"] = bench::residentMegabytes() - alone;
+        state.counters["fonts"] = double(QFontDatabase::families().size());
     }
     setClock(nullptr);
 }
 
+BENCHMARK(BM_FontPanelLists)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ResidentSizeOverRandomPresses)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Runs this program again on a display of its own, on the X platform.
+int againOnXvfb(char** argv) {
+    qputenv("VELPO_BENCH_ON_XVFB", "1");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("WAYLAND_DISPLAY");
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                               const_cast<char*>("-screen 0 1024x768x24 -dpi 96 -nolisten tcp")};
+    // Resolved now: under xvfb-run, /proc/self/exe would name the shell.
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    args.push_back(self.data());
+    for (char** a = argv + 1; *a; ++a) args.push_back(*a);
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::fprintf(stderr, "bench_memory: cannot run xvfb-run: %s\n", std::strerror(errno));
+    return 1;
+}
 
 }  // namespace
 
-int main(int argc, char** argv) { return velpo::bench::programBenchmarkMain(argc, argv); }
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("VELPO_BENCH_ON_XVFB")) return againOnXvfb(argv);
+    return velpo::bench::programBenchmarkMain(argc, argv);
+}

@@ -148,25 +148,15 @@ void BM_PressMainMenu(benchmark::State& state) {
     measure(state, Qt::Key_Right, isHighlight, [] {});
 }
 
-AmbienteDisegno* openEnvironment(bench::Program& program) {
-    program.start();
-    S.OperatingMode = 4;
-    auto* env = new AmbienteDisegno;
-    env->AttivaAmbienteDisegno();
-    env->showFullScreenFixed();
-    QCoreApplication::processEvents();
-    return env;
-}
-
 void BM_PressEnvironment(benchmark::State& state) {
     bench::Program program;
-    openEnvironment(program);
+    bench::openEnvironment(program);
     measure(state, Qt::Key_Right, isHighlight, [] {});
 }
 
 void BM_PressCommitLine(benchmark::State& state) {
     bench::Program program;
-    AmbienteDisegno* env = openEnvironment(program);
+    AmbienteDisegno* env = bench::openEnvironment(program);
     const PictureSurface* canvas = env->canvas();
     int committed = 0;
     measure(state, Qt::Key_Return, [canvas](QObject* o) { return o == canvas; }, [env, &committed] {

@@ -22,6 +22,9 @@ namespace {
 std::vector<Form*> g_shown;  // in showing order; the last one is on top
 int g_windowCodeDepth = 0;
 std::vector<QPointer<Form>> g_unloadedWhileBusy;
+// Modal windows whose modal show has returned, deleted at the next turn of an event loop.
+std::vector<QPointer<Form>> g_released;
+bool g_releasePosted = false;
 
 // The frame of a window with a caption: a three-pixel border, the title strip and a one-pixel
 // line of the border's face colour under it. A window with no caption has a one-pixel border.
@@ -35,8 +38,10 @@ WindowCodeScope::WindowCodeScope() { ++g_windowCodeDepth; }
 
 WindowCodeScope::~WindowCodeScope() {
     if (--g_windowCodeDepth > 0) return;
-    const auto forms = std::move(g_unloadedWhileBusy);
+    auto forms = std::move(g_unloadedWhileBusy);
     g_unloadedWhileBusy.clear();
+    forms.insert(forms.end(), g_released.begin(), g_released.end());
+    g_released.clear();
     for (const QPointer<Form>& f : forms)
         if (f) f->deleteLater();
 }
@@ -351,7 +356,29 @@ void Form::showModal() {
     activateOnce();
     if (!unloaded_) loop.exec();
     modalLoop_ = nullptr;
+    if (unloaded_) releaseAfterModalShow();
     if (programEnding()) throw ProgramEnding{};
+}
+
+void Form::releaseAfterModalShow() {
+    // The modal loop returns only once every frame above it has returned, and the window's own
+    // code runs only inside that loop: none of it is on the stack any more. The window goes at
+    // the next turn of whatever event loop runs next, also one nested in the handler that
+    // opened it, so that a handler opening boxes one after the other keeps no closed ones.
+    g_unloadedWhileBusy.erase(std::remove(g_unloadedWhileBusy.begin(), g_unloadedWhileBusy.end(), this),
+                              g_unloadedWhileBusy.end());
+    g_released.emplace_back(this);
+    if (g_releasePosted) return;
+    g_releasePosted = true;
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            g_releasePosted = false;
+            const auto forms = std::move(g_released);
+            g_released.clear();
+            for (const QPointer<Form>& f : forms) delete f.data();
+        },
+        Qt::QueuedConnection);
 }
 
 void Form::unload() {

@@ -29,7 +29,8 @@ int classicShiftMask(Qt::KeyboardModifiers m);
 
 // Marks window code on the stack for as long as it lives. Windows unloaded meanwhile are
 // deleted only once no window code runs any more, whatever event loop runs in between (a modal
-// box, a search that lets events run).
+// box, a search that lets events run); a modal window goes sooner, once its modal show has
+// returned.
 class WindowCodeScope {
 public:
     WindowCodeScope();
@@ -78,11 +79,14 @@ public:
     void showFullScreenFixed();
     // Shown without blocking: centred unless placed by the code.
     void showModeless();
-    // Shown modally: returns when the form unloads. Rethrows the program's end.
+    // Shown modally: returns when the form unloads. Rethrows the program's end. The form is
+    // deleted at the next turn of an event loop after this returns: the code that opened it
+    // reads what it needs before it lets events run; the form's own code never calls this.
     void showModal();
     bool isModal() const { return modalLoop_ != nullptr; }
 
-    // Hides the form, ends its modal show, and deletes it once control is back in the event loop.
+    // Hides the form, ends its modal show, and deletes it once none of its code runs: a modal
+    // form soon after its modal show has returned, any other once no window code runs at all.
     void unload();
     bool isUnloaded() const { return unloaded_; }
 
@@ -101,6 +105,7 @@ protected:
 
 private:
     void registerShown();
+    void releaseAfterModalShow();
     void activateOnce();
     void takeKeyboard();
     bool previewKey(QKeyEvent* ke);  // true: let the key through to the focused control

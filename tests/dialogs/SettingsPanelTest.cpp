@@ -1,5 +1,6 @@
 #include "archive/ActionStore.h"
 #include "archive/ChoiceLists.h"
+#include "dialogs/QuadroSceltaColore.h"
 #include "dialogs/QuadroSettaggi.h"
 #include "dialogs/QuadroSettaggiFont.h"
 #include "dialogs/Registration.h"
@@ -16,6 +17,7 @@
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <map>
@@ -36,6 +38,13 @@ AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
 QuadroSettaggi* panel() { return findForm<QuadroSettaggi>(); }
 QuadroSettaggiFont* fontPanel() { return findForm<QuadroSettaggiFont>(); }
 QuadroMessaggi* messageBox() { return findForm<QuadroMessaggi>(); }
+
+// Windows that still exist, loaded or not.
+int windowsAlive() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<Form*>(w) != nullptr;
+    return n;
+}
 
 VbColour canvasPixel(double x, double y) {
     auto* c = env()->canvas();
@@ -343,6 +352,43 @@ TEST_F(SettingsPanelTest, LineColourIsChosenInEveryStateAndLeavingTheChooserChan
     });
     EXPECT_EQ(S.ObjectMode, 1);
     EXPECT_EQ(env()->scanState().ScanRunning, 1);
+}
+
+TEST_F(SettingsPanelTest, WindowsClosedWhileThePanelStaysOpenGo) {
+    open(4);
+    // The real colour chooser, fifty times, each time left with a colour or with Annulla.
+    toolDialogs().chooseColour = nullptr;
+    int before = -1;
+    withPanel([&](auto& s) {
+        s.call([&] { before = windowsAlive(); });
+        for (int i = 0; i < 50; ++i) {
+            s.call(press(QuadroSettaggi::LineColourButton)).call([i] {
+                auto* chooser = findForm<QuadroSceltaColore1>();
+                ASSERT_TRUE(chooser);
+                chooser->Click(i % 2 ? QuadroSceltaColore1::CancelButton : QuadroSceltaColore1::First + i % 22);
+            });
+        }
+        // A turn of the panel's loop, in which the chooser closed last goes.
+        s.call([] {}).call([&] { EXPECT_EQ(windowsAlive(), before); });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+
+    // The name of an object and the question about a taken name, asked again and again within
+    // one press of the panel's button: the boxes answered go while the next ones are open.
+    storeObject(5, "Casa", 3, {twoPoint(KindLine, 1, 1, 2, 2)});
+    activeObject();
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+    g_writer.answers.assign(20, QStringList{"casa"});
+    g_writer.answers.emplace_back();
+    std::vector<int> alive;
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton)).call(answer(101));
+        for (int i = 0; i < 20; ++i) s.call([&] { alive.push_back(windowsAlive()); }).call(answer(103));
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    ASSERT_EQ(alive.size(), 20u);
+    EXPECT_EQ(alive.back(), alive.at(1));
+    EXPECT_EQ(storedObjects(), (std::vector<StoredObject>{{5, "Casa", 3, 1}}));
 }
 
 TEST_F(SettingsPanelTest, BackgroundColourRepaintsTheDrawingAndItsFillsFloodTheNewBackground) {
