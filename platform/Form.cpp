@@ -310,6 +310,13 @@ void Form::activateOnce() {
     Activate();
 }
 
+QPoint Form::centredOnScreen(QSize size) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {};
+    const QRect screen = s->geometry();
+    return screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
+}
+
 void Form::showFullScreenFixed() {
     // The layout stays where it is laid out; the window's colour fills the whole screen.
     setMinimumSize(0, 0);
@@ -324,10 +331,7 @@ void Form::showFullScreenFixed() {
 }
 
 void Form::showModeless() {
-    if (!testAttribute(Qt::WA_Moved)) {
-        QScreen* s = QGuiApplication::primaryScreen();
-        if (s) move(s->geometry().center() - QPoint(width() / 2, height() / 2));
-    }
+    if (!testAttribute(Qt::WA_Moved)) move(centredOnScreen(size()));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     registerShown();
     show();
@@ -336,10 +340,7 @@ void Form::showModeless() {
 }
 
 void Form::showModal() {
-    if (!testAttribute(Qt::WA_Moved)) {
-        QScreen* s = QGuiApplication::primaryScreen();
-        if (s) move(s->geometry().center() - QPoint(width() / 2, height() / 2));
-    }
+    if (!testAttribute(Qt::WA_Moved)) move(centredOnScreen(size()));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowModality(Qt::ApplicationModal);
     const WindowCodeScope busy;

@@ -74,6 +74,10 @@ public:
     void setDefaultButton(PictureButton* b);  // nullptr clears the mark
     PictureButton* defaultButton() const;
 
+    // The top-left corner of a window of the given size centred on the screen: the space left
+    // over is shared equally, the odd pixel going below and to the right.
+    static QPoint centredOnScreen(QSize size);
+
     // Full-screen, maximised, not movable.
     void showFullScreenFixed();
     // Shown without blocking: centred unless placed by the code.

@@ -596,6 +596,8 @@ TEST_F(ElementCommandsTest, SelectorMovesDeletesAndRedrawsTheCanvas) {
     s.call([] { ChooseElement(); });
     s.call([&] {
         ASSERT_TRUE(selector());
+        // It covers the screen, its frame on the screen's edges.
+        EXPECT_EQ(selector()->geometry(), QRect(0, 0, 1024, 768));
         EXPECT_EQ(S.ActiveAction, 6);
         EXPECT_EQ(label(), "0006");
         EXPECT_EQ(selector()->scanState().ScanPosition, 103);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 using namespace velpo;
 
@@ -76,6 +77,44 @@ TEST(FormFrame, WindowIsItsClientAreaAndItsFrame) {
         w->unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A window centred on the screen, modeless or modal, of even and odd sizes: the space left over
+// is shared equally, an odd pixel going right or below; a window of the screen's size stands at
+// its corner.
+TEST(FormFrame, CentredWindowSharesTheSpaceLeftEqually) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1024, 768));
+    struct Case {
+        int widthTwips, heightTwips;
+        QRect place;
+    } cases[] = {
+        {4740, 5040, {351, 203, 322, 361}},   // 702 and 407 pixels left over
+        {4755, 5055, {350, 203, 323, 362}},   // 701 and 406
+        {4755, 5040, {350, 203, 323, 361}},   // 701 and 407
+        {15270, 11145, {0, 0, 1024, 768}},    // the screen's size, as the full-screen dialogs
+        {15255, 11130, {0, 0, 1023, 767}},    // one pixel less: the pixel left over lies right and below
+    };
+    for (const Case& c : cases)
+        for (bool modal : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.widthTwips << " x " << c.heightTwips << (modal ? " modal" : " modeless"));
+            auto* w = new Probe;  // unload() deletes it
+            w->setClientSizeTwips(c.widthTwips, c.heightTwips);
+            QRect place;
+            if (modal) {
+                QTimer::singleShot(0, w, [&] {
+                    place = w->geometry();
+                    w->unload();
+                });
+                w->showModal();
+            } else {
+                w->showModeless();
+                place = w->geometry();
+                w->unload();
+            }
+            EXPECT_EQ(place, c.place);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
 }
 
 TEST(FormFrame, FullScreenWindowFillsTheScreenWithItsCaptionAndClientArea) {
