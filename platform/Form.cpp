@@ -156,16 +156,21 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 Form::~Form() { g_shown.erase(std::remove(g_shown.begin(), g_shown.end(), this), g_shown.end()); }
 
-QMargins Form::frameMargins() const {
-    if (!captionBar_) return QMargins(1, 1, 1, 1);
+QMargins Form::frameMargins(bool captionBar) {
+    if (!captionBar) return QMargins(1, 1, 1, 1);
     return QMargins(FrameBorder, FrameBorder + CaptionStrip + 1, FrameBorder, FrameBorder);
 }
 
 QRect Form::clientRect() const { return rect().marginsRemoved(frameMargins()); }
 
+QRect Form::captionStrip(const QRect& window) {
+    return QRect(window.left() + FrameBorder, window.top() + FrameBorder, std::max(0, window.width() - 2 * FrameBorder),
+                 CaptionStrip);
+}
+
 QRect Form::captionRect() const {
     if (!captionBar_) return {};
-    return QRect(FrameBorder, FrameBorder, std::max(0, width() - 2 * FrameBorder), CaptionStrip);
+    return captionStrip(rect());
 }
 
 void Form::setClientSizeTwips(int w, int h) {
@@ -194,6 +199,35 @@ QImage Form::captionImage(const QString& title, QSize size) {
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(f).elidedText(title, Qt::ElideRight, text.width()));
     return img;
+}
+
+void Form::paintFrame(QPainter& p, const QRect& r, const QImage& caption) {
+    if (caption.isNull()) {
+        p.setPen(Qt::black);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        return;
+    }
+    const QRect c = r.marginsRemoved(frameMargins(true));
+    auto edge = [&](const QRect& b, const QColor& topLeft, const QColor& bottomRight) {
+        p.setPen(topLeft);
+        p.drawLine(b.topLeft(), b.topRight());
+        p.drawLine(b.topLeft(), b.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(b.bottomLeft(), b.bottomRight());
+        p.drawLine(b.topRight(), b.bottomRight());
+    };
+    edge(r, FrameFace, FrameDarkShadow);
+    edge(r.adjusted(1, 1, -1, -1), FrameLight, FrameShadow);
+    edge(r.adjusted(2, 2, -2, -2), FrameFace, FrameFace);
+    p.fillRect(QRect(c.left(), c.top() - 1, c.width(), 1), FrameFace);
+    p.drawImage(captionStrip(r).topLeft(), caption);
+}
+
+QPoint Form::centredOnScreen(QSize size) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {};
+    const QRect screen = s->geometry();
+    return screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
 }
 
 void Form::adoptControls() {
@@ -238,27 +272,8 @@ void Form::paintEvent(QPaintEvent*) {
     // manager.
     QPainter p(this);
     p.fillRect(rect(), toQColor(back_));
-    if (!captionBar_) {
-        p.setPen(Qt::black);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-        return;
-    }
-    const QRect r = rect();
-    const QRect c = clientRect();
-    auto edge = [&](const QRect& b, const QColor& topLeft, const QColor& bottomRight) {
-        p.setPen(topLeft);
-        p.drawLine(b.topLeft(), b.topRight());
-        p.drawLine(b.topLeft(), b.bottomLeft());
-        p.setPen(bottomRight);
-        p.drawLine(b.bottomLeft(), b.bottomRight());
-        p.drawLine(b.topRight(), b.bottomRight());
-    };
-    edge(r, FrameFace, FrameDarkShadow);
-    edge(r.adjusted(1, 1, -1, -1), FrameLight, FrameShadow);
-    edge(r.adjusted(2, 2, -2, -2), FrameFace, FrameFace);
-    p.fillRect(QRect(c.left(), c.top() - 1, c.width(), 1), FrameFace);
     const QRect strip = captionRect();
-    if (!strip.isEmpty()) p.drawImage(strip.topLeft(), captionImage(windowTitle(), strip.size()));
+    paintFrame(p, rect(), strip.isEmpty() ? QImage() : captionImage(windowTitle(), strip.size()));
 }
 
 void Form::closeEvent(QCloseEvent* e) {
@@ -308,13 +323,6 @@ void Form::activateOnce() {
     if (activated_ || unloaded_) return;
     activated_ = true;
     Activate();
-}
-
-QPoint Form::centredOnScreen(QSize size) {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return {};
-    const QRect screen = s->geometry();
-    return screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
 }
 
 void Form::showFullScreenFixed() {

@@ -11,6 +11,7 @@
 
 class QEventLoop;
 class QKeyEvent;
+class QPainter;
 
 namespace velpo {
 
@@ -59,6 +60,16 @@ public:
     // The title strip as every window draws it: white bold text on the dark blue of the active
     // caption, cut short with an ellipsis where it does not fit.
     static QImage captionImage(const QString& title, QSize size);
+
+    // The frame of a captioned window, for any top-level window that wears it: the margins
+    // between the window's edge and its client area, and the drawing of the border and of the
+    // caption strip (a null caption: the thin border of a window without a caption bar).
+    static QMargins frameMargins(bool captionBar);
+    static QRect captionStrip(const QRect& window);
+    static void paintFrame(QPainter& p, const QRect& window, const QImage& caption);
+    // The top-left corner of a window of the given size centred on the screen: the space left
+    // over is shared equally, the odd pixel going below and to the right.
+    static QPoint centredOnScreen(QSize size);
     void setBackColour(VbColour c);
     VbColour backColour() const { return back_; }
 
@@ -73,10 +84,6 @@ public:
     virtual bool enterActivatesDefault() const { return true; }
     void setDefaultButton(PictureButton* b);  // nullptr clears the mark
     PictureButton* defaultButton() const;
-
-    // The top-left corner of a window of the given size centred on the screen: the space left
-    // over is shared equally, the odd pixel going below and to the right.
-    static QPoint centredOnScreen(QSize size);
 
     // Full-screen, maximised, not movable.
     void showFullScreenFixed();
@@ -108,7 +115,7 @@ private:
     void activateOnce();
     void takeKeyboard();
     bool previewKey(QKeyEvent* ke);  // true: let the key through to the focused control
-    QMargins frameMargins() const;
+    QMargins frameMargins() const { return frameMargins(captionBar_); }
     void adoptControls();
     QWidget* client_ = nullptr;
     QSize clientPx_;

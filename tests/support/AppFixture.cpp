@@ -98,6 +98,10 @@ int AppFixture::storedConfig(const char* column) {
 ::testing::AssertionResult captionShows(const QImage& picture, const Form* form, const QString& title) {
     const QRect strip = form->captionRect();
     if (strip.isEmpty()) return ::testing::AssertionFailure() << "the window has no caption bar";
+    return captionShows(picture, strip, title);
+}
+
+::testing::AssertionResult captionShows(const QImage& picture, const QRect& strip, const QString& title) {
     const QImage drawn = picture.copy(strip).convertToFormat(QImage::Format_RGB32);
     const QImage expected = Form::captionImage(title, strip.size()).convertToFormat(QImage::Format_RGB32);
     int white = 0;
