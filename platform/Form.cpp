@@ -187,18 +187,46 @@ void Form::setCaptionBar(bool shown) {
     update();
 }
 
-QImage Form::captionImage(const QString& title, QSize size) {
+void Form::setCaption(const QString& head, const QString& middle, const QString& tail) {
+    shortenedTitle_ = head + middle + tail;
+    shortenFrom_ = head.size();
+    shortenLength_ = middle.size();
+    setWindowTitle(shortenedTitle_);
+    // The same title with another middle part changes no title: the strip is drawn anew anyway.
+    update(captionRect());
+}
+
+QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFrom, qsizetype shortenLength) {
     QImage img(size, QImage::Format_RGB32);
     img.fill(CaptionBlue);
     QPainter p(&img);
     // Twelve pixels: the smallest size at which the bold face shows bold without antialiasing.
     const QFont f = classicFont(QStringLiteral("Arial"), 9, true);
+    const QFontMetrics fm(f);
     p.setFont(f);
     p.setPen(Qt::white);
     const QRect text = img.rect().adjusted(2, 0, -2, 0);
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(f).elidedText(title, Qt::ElideRight, text.width()));
+    QString shown = title;
+    if (shortenLength > 0 && fm.horizontalAdvance(title) > text.width()) {
+        // The middle part gives up the width that is missing, and no more; what stays of it is
+        // its beginning and its end.
+        const QString head = title.left(shortenFrom), middle = title.mid(shortenFrom, shortenLength),
+                      tail = title.mid(shortenFrom + shortenLength);
+        int room = text.width() - fm.horizontalAdvance(head + tail);
+        do {
+            shown = head + fm.elidedText(middle, Qt::ElideMiddle, std::max(room, 0)) + tail;
+        } while (fm.horizontalAdvance(shown) > text.width() && --room > 0);
+    }
+    // Only a strip too narrow even for the whole head and tail cuts the end short.
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(shown, Qt::ElideRight, text.width()));
     return img;
+}
+
+QImage Form::captionImage() const {
+    const QRect strip = captionRect();
+    if (strip.isEmpty()) return {};
+    const bool shortened = shortenLength_ > 0 && windowTitle() == shortenedTitle_;
+    return captionImage(windowTitle(), strip.size(), shortened ? shortenFrom_ : 0, shortened ? shortenLength_ : 0);
 }
 
 void Form::paintFrame(QPainter& p, const QRect& r, const QImage& caption) {
@@ -272,8 +300,7 @@ void Form::paintEvent(QPaintEvent*) {
     // manager.
     QPainter p(this);
     p.fillRect(rect(), toQColor(back_));
-    const QRect strip = captionRect();
-    paintFrame(p, rect(), strip.isEmpty() ? QImage() : captionImage(windowTitle(), strip.size()));
+    paintFrame(p, rect(), captionImage());
 }
 
 void Form::closeEvent(QCloseEvent* e) {

@@ -164,3 +164,29 @@ TEST(FormFrame, CaptionFollowsTheTitleOnTheScreenAndCutsALongOneShort) {
     w->unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// A caption with a middle part that is too long for the strip: the middle gives up letters
+// between its beginning and its end, and what comes before and after it is drawn whole. Once
+// the window has another title, a caption too long is cut short at its end.
+TEST(FormFrame, CaptionTooLongShortensItsMiddlePartOnly) {
+    auto* w = new Probe;  // unload() deletes it
+    w->setClientSizeTwips(4755, 1500);
+    w->showModeless();
+    const QString head = QStringLiteral("Cartella: « "), tail = QStringLiteral(" »  #  COMANDO: « Chiudi »");
+    const QString middle = QStringLiteral("Abc") + QString(60, QLatin1Char('W')) + QStringLiteral("xyz");
+    w->setCaption(head, middle, tail);
+    EXPECT_EQ(w->windowTitle(), head + middle + tail);
+    QImage img = onScreen(w);
+    EXPECT_TRUE(test::captionHoldsWhole(img, w, QStringLiteral("Cartella: « AbcW")));
+    EXPECT_TRUE(test::captionHoldsWhole(img, w, QStringLiteral("Wxyz »  #  COMANDO: « Chiudi »")));
+    EXPECT_FALSE(test::captionHoldsWhole(img, w, QString(60, QLatin1Char('W'))));
+    // A plain title keeps its beginning.
+    const QString plain = head + middle + tail + QStringLiteral(" ");
+    w->setWindowTitle(plain);
+    img = onScreen(w);
+    EXPECT_TRUE(test::captionShows(img, w, plain));
+    EXPECT_TRUE(test::captionHoldsWhole(img, w, head + QStringLiteral("AbcWWW")));
+    EXPECT_FALSE(test::captionHoldsWhole(img, w, QStringLiteral("Chiudi")));
+    w->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
