@@ -474,6 +474,11 @@ TEST_F(EndToEnd, SystemMessageBoxOverTheEnvironmentWearsTheFrameCentred) {
     const std::optional<TopWindow> box = systemBox();
     ASSERT_TRUE(box);
     const QRect r = box->rect;
+    // The box may be on show a moment before it is painted: its picture is taken once the
+    // caption strip's blue shows at the strip's corner.
+    const QRgb blue = qRgb(0, 0, 128), white = qRgb(255, 255, 255);
+    ASSERT_TRUE(waitFor([&] { return screen_->grab().pixel(r.topLeft() + QPoint(3, 3)) == blue; }))
+        << "no caption strip at the box's top-left corner";
     const QImage screen = screen_->grab();
     screen.save(outputFile(QStringLiteral("e2e-system-message-box-over-the-environment.png")));
     // Centred: the space left over is shared equally, an odd pixel going right or below.
@@ -495,7 +500,6 @@ TEST_F(EndToEnd, SystemMessageBoxOverTheEnvironmentWearsTheFrameCentred) {
     }
     // The caption strip (rows 3 to 20 within the border): blue, with white letters of the title
     // at its left end only, and the line under it.
-    const QRgb blue = qRgb(0, 0, 128), white = qRgb(255, 255, 255);
     int letters = 0, rightmostLetter = -1;
     for (int y = r.top() + 3; y <= r.top() + 20; ++y)
         for (int x = r.left() + 3; x <= r.right() - 3; ++x) {
