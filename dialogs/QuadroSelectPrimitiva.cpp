@@ -103,8 +103,10 @@ void QuadroSelectPrimitiva::firstActivation() { setFocus(); }
 
 void QuadroSelectPrimitiva::PaintCommandHighlight() {
     if (!paintGreenHighlight(true)) return;
-    setWindowTitle(SelectorTitle + QStringLiteral("  #  COMANDO: « ") + description(st_.ScanPosition) +
-                   QStringLiteral(" » "));
+    // The caption is the only place where the highlighted button is named: where it is too long
+    // for its strip, the window's title gives way and the button's name stays whole.
+    setCaption(QString(), SelectorTitle,
+               QStringLiteral("  #  COMANDO: « ") + description(st_.ScanPosition) + QStringLiteral(" » "));
 }
 
 void QuadroSelectPrimitiva::DrawActionsPreview() {

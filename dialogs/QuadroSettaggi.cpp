@@ -444,11 +444,7 @@ void QuadroSettaggi::saveObject() {
 
 // ---- The environment's side
 
-QString settingsPanelEnvironmentTitle() {
-    return QStringLiteral("Programma «VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: ") + QStringLiteral("« ") +
-           S.ActiveFolderName.trimmed() + QStringLiteral("   [ ") +
-           QStringLiteral("%1").arg(S.ActiveFolderCode, 4, 10, QLatin1Char('0')) + QStringLiteral(" ] » ");
-}
+QString settingsPanelEnvironmentTitle() { return AmbienteDisegno::folderTitle(true); }
 
 void ShowSettingsPanel() {
     auto* panel = new QuadroSettaggi;

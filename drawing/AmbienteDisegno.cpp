@@ -104,13 +104,16 @@ int sectionOf(int index) {
 bool busy() { return S.ModifyButton > 0 || S.ElementButton > 0 || S.ObjectMode == 1; }
 bool automaticMode() { return S.OperatingMode == 1 || S.OperatingMode == 2; }
 
-QString folderTitle(bool withProgramma) {
-    return QString(withProgramma ? QStringLiteral("Programma ") : QString()) +
-           QStringLiteral("«VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: ") + QStringLiteral("« ") +
-           S.ActiveFolderName.trimmed() + QStringLiteral("   [ ") +
-           QStringLiteral("%1").arg(S.ActiveFolderCode, 4, 10, QLatin1Char('0')) + QStringLiteral(" ] » ");
-}
+const QString FolderLead = QStringLiteral("  #  Cartella Attiva: « ");
+const QString FolderCodeLead = QStringLiteral("   [ ");
 }  // namespace
+
+QString AmbienteDisegno::folderTitle(bool withProgramma) {
+    return QString(withProgramma ? QStringLiteral("Programma ") : QString()) +
+           QStringLiteral("«VELPO»  -  AMBIENTE  DI  DISEGNO") + FolderLead + S.ActiveFolderName.trimmed() +
+           FolderCodeLead + QStringLiteral("%1").arg(S.ActiveFolderCode, 4, 10, QLatin1Char('0')) +
+           QStringLiteral(" ] » ");
+}
 
 void AmbienteDisegno::registerCommandBlock(int index, CommandBlock block) { commandBlocks()[index] = std::move(block); }
 
@@ -239,7 +242,7 @@ void AmbienteDisegno::mousePressEvent(QMouseEvent*) { beep(); }
 void AmbienteDisegno::AttivaAmbienteDisegno() {
     ErrorTrap trap(1000);
     if (!trap.run([&] {
-            S.EnvironmentTitle = folderTitle(false);
+            S.EnvironmentTitle = AmbienteDisegno::folderTitle(false);
             f_.DegreeToRadian = 3.14159265 / 180;
             parkPointer();
             f_.CanvasCentreX = i16(int(canvas_->scaleWidth() / 2));
@@ -306,15 +309,17 @@ void AmbienteDisegno::AttivaAmbienteDisegno() {
 
 // ---- Scanning and highlight
 
-void AmbienteDisegno::setCaptionFor(int index) {
-    const QString d = description(index);
-    setWindowTitle(S.EnvironmentTitle + QStringLiteral("  #  COMANDO: « ") + d + QStringLiteral(" »"));
-    info_->setFont(classicFont(QStringLiteral("Times New Roman"), 13, true));
-    info_->setText(d);
-}
+void AmbienteDisegno::setCaptionFor(int index) { showToolDescription(description(index)); }
 
 void AmbienteDisegno::showToolDescription(const QString& d) {
-    setWindowTitle(S.EnvironmentTitle + QStringLiteral("  #  COMANDO: « ") + d + QStringLiteral(" »"));
+    // The folder's name, as folderTitle() places it in the title, is the part of the caption
+    // that gives way where the caption is too long for its strip: the command stays whole.
+    const QString& title = S.EnvironmentTitle;
+    const qsizetype lead = title.indexOf(FolderLead);
+    const qsizetype from = lead < 0 ? title.size() : lead + FolderLead.size();
+    const qsizetype to = std::max(from, title.lastIndexOf(FolderCodeLead));
+    setCaption(title.left(from), title.mid(from, to - from),
+               title.mid(to) + QStringLiteral("  #  COMANDO: « ") + d + QStringLiteral(" »"));
     info_->setFont(classicFont(QStringLiteral("Times New Roman"), 13, true));
     info_->setText(d);
 }

@@ -86,6 +86,9 @@ public:
     void RunDirectionScanCommand();
     // The caption from EnvironmentTitle and the description of a button.
     void setCaptionFor(int index);
+    // EnvironmentTitle for the active folder: the opening's, and with "Programma " in front the
+    // one after the settings panel.
+    static QString folderTitle(bool withProgramma);
 
     // The block of a command that another module provides: it runs inside the dispatcher's
     // error trap, after its section is set, and ends with its own step R or refusal.

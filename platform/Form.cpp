@@ -161,16 +161,21 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 Form::~Form() { g_shown.erase(std::remove(g_shown.begin(), g_shown.end(), this), g_shown.end()); }
 
-QMargins Form::frameMargins() const {
-    if (!captionBar_) return QMargins(1, 1, 1, 1);
+QMargins Form::frameMargins(bool captionBar) {
+    if (!captionBar) return QMargins(1, 1, 1, 1);
     return QMargins(FrameBorder, FrameBorder + CaptionStrip + 1, FrameBorder, FrameBorder);
 }
 
 QRect Form::clientRect() const { return rect().marginsRemoved(frameMargins()); }
 
+QRect Form::captionStrip(const QRect& window) {
+    return QRect(window.left() + FrameBorder, window.top() + FrameBorder, std::max(0, window.width() - 2 * FrameBorder),
+                 CaptionStrip);
+}
+
 QRect Form::captionRect() const {
     if (!captionBar_) return {};
-    return QRect(FrameBorder, FrameBorder, std::max(0, width() - 2 * FrameBorder), CaptionStrip);
+    return captionStrip(rect());
 }
 
 void Form::setClientSizeTwips(int w, int h) {
@@ -187,18 +192,75 @@ void Form::setCaptionBar(bool shown) {
     update();
 }
 
-QImage Form::captionImage(const QString& title, QSize size) {
+void Form::setCaption(const QString& head, const QString& middle, const QString& tail) {
+    shortenedTitle_ = head + middle + tail;
+    shortenFrom_ = head.size();
+    shortenLength_ = middle.size();
+    setWindowTitle(shortenedTitle_);
+    // The same title with another middle part changes no title: the strip is drawn anew anyway.
+    update(captionRect());
+}
+
+QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFrom, qsizetype shortenLength) {
     QImage img(size, QImage::Format_RGB32);
     img.fill(CaptionBlue);
     QPainter p(&img);
     // Twelve pixels: the smallest size at which the bold face shows bold without antialiasing.
     const QFont f = classicFont(QStringLiteral("Arial"), 9, true);
+    const QFontMetrics fm(f);
     p.setFont(f);
     p.setPen(Qt::white);
     const QRect text = img.rect().adjusted(2, 0, -2, 0);
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(f).elidedText(title, Qt::ElideRight, text.width()));
+    QString shown = title;
+    if (shortenLength > 0 && fm.horizontalAdvance(title) > text.width()) {
+        // The middle part gives up the width that is missing, and no more; what stays of it is
+        // its beginning and its end.
+        const QString head = title.left(shortenFrom), middle = title.mid(shortenFrom, shortenLength),
+                      tail = title.mid(shortenFrom + shortenLength);
+        int room = text.width() - fm.horizontalAdvance(head + tail);
+        do {
+            shown = head + fm.elidedText(middle, Qt::ElideMiddle, std::max(room, 0)) + tail;
+        } while (fm.horizontalAdvance(shown) > text.width() && --room > 0);
+    }
+    // Only a strip too narrow even for the whole head and tail cuts the end short.
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(shown, Qt::ElideRight, text.width()));
     return img;
+}
+
+QImage Form::captionImage() const {
+    const QRect strip = captionRect();
+    if (strip.isEmpty()) return {};
+    const bool shortened = shortenLength_ > 0 && windowTitle() == shortenedTitle_;
+    return captionImage(windowTitle(), strip.size(), shortened ? shortenFrom_ : 0, shortened ? shortenLength_ : 0);
+}
+
+void Form::paintFrame(QPainter& p, const QRect& r, const QImage& caption) {
+    if (caption.isNull()) {
+        p.setPen(Qt::black);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        return;
+    }
+    const QRect c = r.marginsRemoved(frameMargins(true));
+    auto edge = [&](const QRect& b, const QColor& topLeft, const QColor& bottomRight) {
+        p.setPen(topLeft);
+        p.drawLine(b.topLeft(), b.topRight());
+        p.drawLine(b.topLeft(), b.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(b.bottomLeft(), b.bottomRight());
+        p.drawLine(b.topRight(), b.bottomRight());
+    };
+    edge(r, FrameFace, FrameDarkShadow);
+    edge(r.adjusted(1, 1, -1, -1), FrameLight, FrameShadow);
+    edge(r.adjusted(2, 2, -2, -2), FrameFace, FrameFace);
+    p.fillRect(QRect(c.left(), c.top() - 1, c.width(), 1), FrameFace);
+    p.drawImage(captionStrip(r).topLeft(), caption);
+}
+
+QPoint Form::centredOnScreen(QSize size) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {};
+    const QRect screen = s->geometry();
+    return screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
 }
 
 void Form::adoptControls() {
@@ -243,27 +305,7 @@ void Form::paintEvent(QPaintEvent*) {
     // manager.
     QPainter p(this);
     p.fillRect(rect(), toQColor(back_));
-    if (!captionBar_) {
-        p.setPen(Qt::black);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-        return;
-    }
-    const QRect r = rect();
-    const QRect c = clientRect();
-    auto edge = [&](const QRect& b, const QColor& topLeft, const QColor& bottomRight) {
-        p.setPen(topLeft);
-        p.drawLine(b.topLeft(), b.topRight());
-        p.drawLine(b.topLeft(), b.bottomLeft());
-        p.setPen(bottomRight);
-        p.drawLine(b.bottomLeft(), b.bottomRight());
-        p.drawLine(b.topRight(), b.bottomRight());
-    };
-    edge(r, FrameFace, FrameDarkShadow);
-    edge(r.adjusted(1, 1, -1, -1), FrameLight, FrameShadow);
-    edge(r.adjusted(2, 2, -2, -2), FrameFace, FrameFace);
-    p.fillRect(QRect(c.left(), c.top() - 1, c.width(), 1), FrameFace);
-    const QRect strip = captionRect();
-    if (!strip.isEmpty()) p.drawImage(strip.topLeft(), captionImage(windowTitle(), strip.size()));
+    paintFrame(p, rect(), captionImage());
 }
 
 void Form::closeEvent(QCloseEvent* e) {
@@ -329,10 +371,7 @@ void Form::showFullScreenFixed() {
 }
 
 void Form::showModeless() {
-    if (!testAttribute(Qt::WA_Moved)) {
-        QScreen* s = QGuiApplication::primaryScreen();
-        if (s) move(s->geometry().center() - QPoint(width() / 2, height() / 2));
-    }
+    if (!testAttribute(Qt::WA_Moved)) move(centredOnScreen(size()));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     registerShown();
     show();
@@ -341,10 +380,7 @@ void Form::showModeless() {
 }
 
 void Form::showModal() {
-    if (!testAttribute(Qt::WA_Moved)) {
-        QScreen* s = QGuiApplication::primaryScreen();
-        if (s) move(s->geometry().center() - QPoint(width() / 2, height() / 2));
-    }
+    if (!testAttribute(Qt::WA_Moved)) move(centredOnScreen(size()));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowModality(Qt::ApplicationModal);
     const WindowCodeScope busy;

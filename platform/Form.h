@@ -11,6 +11,7 @@
 
 class QEventLoop;
 class QKeyEvent;
+class QPainter;
 
 namespace velpo {
 
@@ -52,14 +53,33 @@ public:
     // text is windowTitle().
     void setCaptionBar(bool shown);
     bool hasCaptionBar() const { return captionBar_; }
+    // A caption whose middle part varies in length (a folder's name, a window's own title) and
+    // whose tail must be read whole (the highlighted command): the title becomes
+    // head + middle + tail, and where it is too long for its strip the middle alone loses
+    // letters to an ellipsis, for as long as the title stays that text. A plain caption is cut
+    // short at its end.
+    void setCaption(const QString& head, const QString& middle, const QString& tail);
     QWidget* clientArea() const { return client_; }
     // Places in window coordinates: the client area, and the caption's title strip (empty
     // without a caption bar).
     QRect clientRect() const;
     QRect captionRect() const;
     // The title strip as every window draws it: white bold text on the dark blue of the active
-    // caption, cut short with an ellipsis where it does not fit.
-    static QImage captionImage(const QString& title, QSize size);
+    // caption. A title too long for it is cut short with an ellipsis: within the part of
+    // `shortenLength` characters from `shortenFrom` when there is one, else at its end.
+    static QImage captionImage(const QString& title, QSize size, qsizetype shortenFrom = 0, qsizetype shortenLength = 0);
+    // The strip of this window's caption as it draws it.
+    QImage captionImage() const;
+
+    // The frame of a captioned window, for any top-level window that wears it: the margins
+    // between the window's edge and its client area, and the drawing of the border and of the
+    // caption strip (a null caption: the thin border of a window without a caption bar).
+    static QMargins frameMargins(bool captionBar);
+    static QRect captionStrip(const QRect& window);
+    static void paintFrame(QPainter& p, const QRect& window, const QImage& caption);
+    // The top-left corner of a window of the given size centred on the screen: the space left
+    // over is shared equally, the odd pixel going below and to the right.
+    static QPoint centredOnScreen(QSize size);
     void setBackColour(VbColour c);
     VbColour backColour() const { return back_; }
 
@@ -109,11 +129,14 @@ private:
     void activateOnce();
     void takeKeyboard();
     bool previewKey(QKeyEvent* ke);  // true: let the key through to the focused control
-    QMargins frameMargins() const;
+    QMargins frameMargins() const { return frameMargins(captionBar_); }
     void adoptControls();
     QWidget* client_ = nullptr;
     QSize clientPx_;
     bool captionBar_ = true;
+    // The caption set by setCaption, and its middle part; used while it is the window's title.
+    QString shortenedTitle_;
+    qsizetype shortenFrom_ = 0, shortenLength_ = 0;
     bool adoptPending_ = false;
     VbColour back_ = 0xC0C0C0;
     QPointer<PictureButton> default_;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
@@ -57,6 +58,32 @@ void setCursorPos(int x, int y) {
 }
 void parkPointer() { setCursorPos(10000, 10000); }
 
+namespace {
+// The system message box wears the frame of every other window, drawn by itself (the border
+// and the caption strip with its title), and stands centred on the screen.
+class FramedMessageBox : public QMessageBox {
+public:
+    FramedMessageBox(Icon icon, const QString& title, const QString& text)
+        : QMessageBox(icon, title, text, QMessageBox::Ok) {
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        // The box lays itself out inside the frame.
+        setContentsMargins(Form::frameMargins(true));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        Form::paintFrame(p, rect(), Form::captionImage(windowTitle(), Form::captionStrip(rect()).size()));
+    }
+    void showEvent(QShowEvent* e) override {
+        // The box takes its size as it is shown; then it is centred.
+        QMessageBox::showEvent(e);
+        move(Form::centredOnScreen(size()));
+    }
+};
+}  // namespace
+
 void setSystemMessageHook(std::function<void(const SystemMessage&)> hook) { g_messageHook = std::move(hook); }
 
 void setSystemMessageObserver(std::function<void(const SystemMessage&)> observer) {
@@ -71,8 +98,7 @@ void showSystemMessage(const SystemMessage& m) {
     }
     QString text = m.text;
     text.replace(QChar(13), QChar(10));
-    QMessageBox box(m.icon == SystemIcon::Critical ? QMessageBox::Critical : QMessageBox::Warning, m.title, text,
-                    QMessageBox::Ok);
+    FramedMessageBox box(m.icon == SystemIcon::Critical ? QMessageBox::Critical : QMessageBox::Warning, m.title, text);
     // Enter and Space both press OK, so either switch closes the box.
     box.setDefaultButton(QMessageBox::Ok);
     // The box takes the keyboard, also where no window manager gives it the focus; the key

@@ -1,11 +1,16 @@
 #include "dialogs/ElementCommands.h"
+#include "dialogs/QuadroSceltaDirezione.h"
+#include "dialogs/QuadroSceltaRibaltamenti.h"
 #include "dialogs/QuadroSelectPrimitiva.h"
+#include "dialogs/QuadroSettaggi.h"
+#include "dialogs/QuadroSettaggiFont.h"
 #include "dialogs/Registration.h"
 #include "drawing/AmbienteDisegno.h"
 #include "drawing/ToolDialogs.h"
 #include "frame/DialogRegistry.h"
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
+#include "frame/ToolCaption.h"
 #include "platform/Database.h"
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
@@ -596,6 +601,8 @@ TEST_F(ElementCommandsTest, SelectorMovesDeletesAndRedrawsTheCanvas) {
     s.call([] { ChooseElement(); });
     s.call([&] {
         ASSERT_TRUE(selector());
+        // It covers the screen, its frame on the screen's edges.
+        EXPECT_EQ(selector()->geometry(), QRect(0, 0, 1024, 768));
         EXPECT_EQ(S.ActiveAction, 6);
         EXPECT_EQ(label(), "0006");
         EXPECT_EQ(selector()->scanState().ScanPosition, 103);
@@ -862,4 +869,66 @@ TEST_F(ElementCommandsTest, ARefusedCommandLeavesItsOwnErrorSection) {
     env()->TastoDisegno_Click(101);
     ASSERT_EQ(S.ElementButton, 101);
     for (const Case& c : drawing) check(c);
+}
+
+// ---- Captions
+
+// A folder name of 40 characters makes the environment's caption too long for its strip: the
+// folder's name gives way, and the folder's code and the highlighted command are drawn whole,
+// for every button of the environment (before and after the settings panel, whose title is
+// longer) and every description that a tool dialog writes into it, and for every button of the
+// element selector.
+TEST_F(ElementCommandsTest, CaptionsKeepTheCommandWholeBesideALongFolderName) {
+    open(3);
+    std::vector<QString> toolDescriptions;
+    for (int i = QuadroSettaggi::First; i <= QuadroSettaggi::Last; ++i) toolDescriptions.push_back(QuadroSettaggi::description(i));
+    for (int i = 101; i <= 105; ++i)
+        for (const QString& d : {QuadroSceltaDirezione::description(i), QuadroSceltaRibaltamenti::description(i),
+                                 QuadroSettaggiFont::description(i)})
+            toolDescriptions.push_back(d);
+    for (const QString& name : {QStringLiteral("DISEGNI DELLA CLASSE QUARTA SEZIONE BETA"), QString(40, QLatin1Char('W'))}) {
+        ASSERT_EQ(name.size(), 40);
+        S.ActiveFolderName = name;
+        for (bool afterPanel : {false, true}) {
+            S.EnvironmentTitle = afterPanel ? settingsPanelEnvironmentTitle()
+                                            : "«VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: « " + name + "   [ 0007 ] » ";
+            auto expectWhole = [&](const QString& description) {
+                SCOPED_TRACE(testing::Message() << name.toStdString() << (afterPanel ? ", after the panel: " : ": ")
+                                                << description.toStdString());
+                const QImage img = env()->grab().toImage();
+                EXPECT_TRUE(test::captionHoldsWhole(img, env(), "[ 0007 ] »   #  COMANDO: « " + description + " »"));
+                EXPECT_TRUE(test::captionHoldsWhole(img, env(), "AMBIENTE  DI  DISEGNO  #  Cartella Attiva: « " + name.left(4)));
+            };
+            for (int i = 101; i <= 133; ++i) {
+                env()->scanState().ScanPosition = i16(i);
+                env()->HighlightCurrentButton();
+                expectWhole(env()->description(i));
+                if (i == 126 && afterPanel)
+                    snapshot(env(), QStringLiteral("environment-long-folder-name-%1").arg(name.at(1) == 'W' ? 2 : 1));
+            }
+            for (const QString& d : toolDescriptions) {
+                showToolCommandDescription(d);
+                expectWhole(d);
+            }
+        }
+    }
+
+    setDrawing({twoPoint(KindLine, 0, 0, 100, 100)});
+    script()
+        .call([] { ChooseElement(); })
+        .call([&] {
+            ASSERT_TRUE(selector());
+            for (int i = QuadroSelectPrimitiva::First; i <= QuadroSelectPrimitiva::Last; ++i) {
+                selector()->scanState().ScanPosition = i16(i);
+                selector()->PaintCommandHighlight();
+                const QString description = QuadroSelectPrimitiva::description(i);
+                SCOPED_TRACE(description.toStdString());
+                const QImage img = i == 108 ? snapshot(selector(), "element-selector-longest-caption")
+                                            : selector()->grab().toImage();
+                EXPECT_TRUE(test::captionHoldsWhole(img, selector(), "#  COMANDO: « " + description + " »"));
+            }
+            selector()->Click(QuadroSelectPrimitiva::Last);
+        })
+        .run();
+    EXPECT_FALSE(selector());
 }

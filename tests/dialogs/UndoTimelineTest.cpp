@@ -111,6 +111,8 @@ TEST_F(UndoTimelineTest, OpensAtTheNewestSnapshotWithItsStepWidthSliderAndNumber
         s.call(open()).call(at(c.n)).call([&] {
             QuadroUndo* w = timeline();
             EXPECT_EQ(w->windowTitle(), "Programma «VELPO»  -  Annullamento Azioni");
+            // It covers the screen, its frame on the screen's edges.
+            EXPECT_EQ(w->geometry(), QRect(0, 0, 1024, 768));
             EXPECT_EQ(w->snapshotCount(), c.n);
             EXPECT_EQ(w->timelineWidth(), 14175);
             EXPECT_EQ(w->timelineStepWidth(), c.stepWidth);

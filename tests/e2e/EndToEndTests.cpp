@@ -43,16 +43,21 @@ protected:
             QString name = QStringLiteral("e2e-%1-%2.png").arg(QString::fromUtf8(info->test_suite_name()),
                                                                 QString::fromUtf8(info->name()));
             name.replace(QLatin1Char('/'), QLatin1Char('_'));
-            const QByteArray out = qgetenv("VELPO_TEST_OUTPUT");
-            const QString dir = out.isEmpty() ? QDir::tempPath() + QStringLiteral("/velpo-test-output")
-                                              : QString::fromLocal8Bit(out);
-            QDir().mkpath(dir);
-            screen_->grab().save(dir + QLatin1Char('/') + name);
+            screen_->grab().save(outputFile(name));
             QFile log(install_.scratch() + QStringLiteral("/velpo.log"));
             if (log.open(QIODevice::ReadOnly)) std::fprintf(stderr, "velpo's output:\n%s\n", log.readAll().constData());
         }
         app_.reset();
         screen_.reset();
+    }
+
+    // A file of the test output folder, for people to look at.
+    static QString outputFile(const QString& name) {
+        const QByteArray out = qgetenv("VELPO_TEST_OUTPUT");
+        const QString dir =
+            out.isEmpty() ? QDir::tempPath() + QStringLiteral("/velpo-test-output") : QString::fromLocal8Bit(out);
+        QDir().mkpath(dir);
+        return dir + QLatin1Char('/') + name;
     }
 
     void startVelpo(const std::map<std::string, std::string>& extraEnv = {}) {
@@ -190,6 +195,30 @@ protected:
     ::testing::AssertionResult stepTo(const ScanView& view, unsigned long key, int index) {
         screen_->tap(key);
         return waitHighlight(view, index);
+    }
+
+    // A picture file that cannot be read, first in the media folder's list by its name.
+    bool addUnreadablePicture() {
+        QFile bad(install_.mediaFolder() + QStringLiteral("/Aaa.bmp"));
+        return bad.open(QIODevice::WriteOnly) && bad.write("BM but no picture") > 0;
+    }
+
+    // With the highlight on Importa Immagine Da File in mode 3 (Enter selects): takes the first
+    // picture of the list and waits for the system message box that reports it unreadable.
+    bool importFirstPicture() {
+        screen_->tap(Enter);  // Importa Immagine Da File
+        // The progress window of the file search comes and goes first.
+        const std::optional<TopWindow> chooser = waitWindowTitled("Scelta Immagine");
+        if (!chooser) {
+            ADD_FAILURE() << "no picture list";
+            return false;
+        }
+        const ::testing::AssertionResult chosen = chooseFirstRow(*chooser, Enter);
+        if (!chosen) {
+            ADD_FAILURE() << chosen.message();
+            return false;
+        }
+        return waitSystemBox();
     }
 
     // On a list window just opened, chooses its first row by the select switch: the list shows
@@ -408,12 +437,7 @@ class EndToEndPictureFailure : public EndToEnd, public ::testing::WithParamInter
 
 TEST_P(EndToEndPictureFailure, IsReportedAndTheDrawingGoesOn) {
     install_.setScanning(3, 1, 2, Pace);
-    {
-        // First in the list, by name.
-        QFile bad(install_.mediaFolder() + QStringLiteral("/Aaa.bmp"));
-        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-        bad.write("BM but no picture");
-    }
+    ASSERT_TRUE(addUnreadablePicture());
     startVelpo();
 
     const std::optional<ScanView> env = openEnvironment(Enter);
@@ -424,12 +448,7 @@ TEST_P(EndToEndPictureFailure, IsReportedAndTheDrawingGoesOn) {
     ASSERT_TRUE(waitFor([&] { return showsSolidDefaultLine(*env); })) << "the committed line is not painted solid";
 
     for (int i = 118; i <= 129; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
-    screen_->tap(Enter);  // Importa Immagine Da File
-    // The progress window of the file search comes and goes first.
-    const std::optional<TopWindow> chooser = waitWindowTitled("Scelta Immagine");
-    ASSERT_TRUE(chooser) << "no picture list";
-    ASSERT_TRUE(chooseFirstRow(*chooser, Enter));
-    ASSERT_TRUE(waitSystemBox()) << "the unreadable picture was not reported";
+    ASSERT_TRUE(importFirstPicture()) << "the unreadable picture was not reported";
 
     screen_->tap(GetParam());
     ASSERT_TRUE(waitFor([&] { return !systemBox().has_value(); })) << keyName(GetParam()) << " did not close the box";
@@ -452,6 +471,68 @@ INSTANTIATE_TEST_SUITE_P(Switches, EndToEndPictureFailure, ::testing::Values(Ent
                          [](const ::testing::TestParamInfo<unsigned long>& i) {
                              return std::string(keyName(i.param));
                          });
+
+// The system message box over the drawing environment wears the frame of every captioned
+// window, drawn by the box itself without a window manager: the raised border, the dark blue
+// caption strip with its title "VELPO" in white, the line under it; and it stands centred on
+// the screen. Its picture is kept for people to look at.
+TEST_F(EndToEnd, SystemMessageBoxOverTheEnvironmentWearsTheFrameCentred) {
+    install_.setScanning(3, 1, 2, Pace);
+    ASSERT_TRUE(addUnreadablePicture());
+    startVelpo();
+    const std::optional<ScanView> env = openEnvironment(Enter);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
+    for (int i = 102; i <= 129; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
+    ASSERT_TRUE(importFirstPicture()) << "the unreadable picture was not reported";
+
+    const std::optional<TopWindow> box = systemBox();
+    ASSERT_TRUE(box);
+    const QRect r = box->rect;
+    // The box may be on show a moment before it is painted: its picture is taken once the
+    // caption strip's blue shows at the strip's corner.
+    const QRgb blue = qRgb(0, 0, 128), white = qRgb(255, 255, 255);
+    ASSERT_TRUE(waitFor([&] { return screen_->grab().pixel(r.topLeft() + QPoint(3, 3)) == blue; }))
+        << "no caption strip at the box's top-left corner";
+    const QImage screen = screen_->grab();
+    screen.save(outputFile(QStringLiteral("e2e-system-message-box-over-the-environment.png")));
+    // Centred: the space left over is shared equally, an odd pixel going right or below.
+    EXPECT_EQ((screen.width() - r.right() - 1) - r.left(), (screen.width() - r.width()) % 2) << r.left();
+    EXPECT_EQ((screen.height() - r.bottom() - 1) - r.top(), (screen.height() - r.height()) % 2) << r.top();
+    // The border, ring by ring: light above and left, dark below and right.
+    const struct {
+        int inset;
+        QRgb topLeft, bottomRight;
+    } rings[] = {{0, qRgb(192, 192, 192), qRgb(64, 64, 64)},
+                 {1, qRgb(255, 255, 255), qRgb(128, 128, 128)},
+                 {2, qRgb(192, 192, 192), qRgb(192, 192, 192)}};
+    const QPoint mid = r.center();
+    for (const auto& ring : rings) {
+        EXPECT_EQ(screen.pixel(mid.x(), r.top() + ring.inset), ring.topLeft) << "ring " << ring.inset;
+        EXPECT_EQ(screen.pixel(r.left() + ring.inset, mid.y()), ring.topLeft) << "ring " << ring.inset;
+        EXPECT_EQ(screen.pixel(mid.x(), r.bottom() - ring.inset), ring.bottomRight) << "ring " << ring.inset;
+        EXPECT_EQ(screen.pixel(r.right() - ring.inset, mid.y()), ring.bottomRight) << "ring " << ring.inset;
+    }
+    // The caption strip (rows 3 to 20 within the border): blue, with white letters of the title
+    // at its left end only, and the line under it.
+    int letters = 0, rightmostLetter = -1;
+    for (int y = r.top() + 3; y <= r.top() + 20; ++y)
+        for (int x = r.left() + 3; x <= r.right() - 3; ++x) {
+            const QRgb c = screen.pixel(x, y);
+            if (c == white) {
+                ++letters;
+                rightmostLetter = std::max(rightmostLetter, x - r.left());
+            } else {
+                ASSERT_EQ(c, blue) << "the caption strip at " << x - r.left() << ", " << y - r.top();
+            }
+        }
+    EXPECT_GT(letters, 40) << "no title on the caption strip";
+    EXPECT_LT(rightmostLetter, 60) << "the caption shows more than \"VELPO\"";
+    EXPECT_EQ(screen.pixel(mid.x(), r.top() + 21), qRgb(192, 192, 192));
+
+    screen_->tap(Space);
+    ASSERT_TRUE(waitFor([&] { return !systemBox().has_value(); })) << "Space did not close the box";
+    EXPECT_TRUE(app_->running());
+}
 
 // ---------------------------------------------------------------------------------------------
 

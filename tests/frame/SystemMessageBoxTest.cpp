@@ -7,9 +7,12 @@
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "support/AppFixture.h"
+#include "support/Fixtures.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 
 using namespace velpo;
@@ -131,4 +134,71 @@ TEST_F(SystemMessageBoxTest, EitherSwitchClosesTheFailureExitAndTheUntrappedErro
                 EXPECT_TRUE(systemMessages_[0].text.startsWith(src.textStart)) << systemMessages_[0].text.toStdString();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
+}
+
+// The box wears the frame of every captioned window: the three-pixel border, the caption strip
+// with its title "VELPO" and the line under it, its icon, text and OK button inside; it stands
+// centred on the screen, over the drawing environment's grey.
+TEST_F(SystemMessageBoxTest, WearsTheFrameWithItsTitleCentredOnTheScreen) {
+    install();
+    openDatabases();
+    openEnvironment();
+    struct Case {
+        const char* name;
+        int number;
+        const char* textStart;
+    } cases[] = {
+        {"system-message-box", 70, "ERRORE: Il Disco"},
+        {"system-message-box-printer", 484, "ERRORE! La STAMPA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect place, ok, text, icon;
+        QImage img;
+        script()
+            .call([&] {
+                S.ErrorSection = 1200;
+                ReportError(VbError(c.number, "x"));
+            })
+            .call([&] {
+                QMessageBox* box = systemBox();
+                ASSERT_TRUE(box);
+                EXPECT_TRUE(box->text().startsWith(c.textStart));
+                place = box->geometry();
+                img = snapshot(box, c.name);
+                ok = test::placeInWindow(box->button(QMessageBox::Ok));
+                for (QLabel* l : box->findChildren<QLabel*>())
+                    (l->pixmap().isNull() ? text : icon) = test::placeInWindow(l);
+            })
+            .key(Qt::Key_Space)
+            .run();
+        ASSERT_FALSE(img.isNull());
+        EXPECT_FALSE(systemBox());
+        // Centred: the space left over is shared equally, an odd pixel going right or below.
+        const QSize screen(1024, 768);
+        EXPECT_EQ(screen.width() - place.right() - 1 - place.left(), (screen.width() - place.width()) % 2) << place.x();
+        EXPECT_EQ(screen.height() - place.bottom() - 1 - place.top(), (screen.height() - place.height()) % 2) << place.y();
+        // The border: light above and left, dark below and right, ring by ring.
+        const int w = img.width(), h = img.height();
+        const struct {
+            int inset;
+            VbColour topLeft, bottomRight;
+        } rings[] = {{0, 0xC0C0C0, 0x404040}, {1, 0xFFFFFF, 0x808080}, {2, 0xC0C0C0, 0xC0C0C0}};
+        for (const auto& r : rings) {
+            SCOPED_TRACE(r.inset);
+            EXPECT_EQ(test::pixelAt(img, w / 2, r.inset), r.topLeft);
+            EXPECT_EQ(test::pixelAt(img, r.inset, h / 2), r.topLeft);
+            EXPECT_EQ(test::pixelAt(img, w / 2, h - 1 - r.inset), r.bottomRight);
+            EXPECT_EQ(test::pixelAt(img, w - 1 - r.inset, h / 2), r.bottomRight);
+        }
+        // The caption strip and the line under it.
+        EXPECT_TRUE(test::captionShows(img, QRect(3, 3, w - 6, 18), QStringLiteral("VELPO")));
+        EXPECT_EQ(test::pixelAt(img, w / 2, 21), VbColour(0xC0C0C0));
+        // What the box shows lies within its client area.
+        const QRect client(3, 22, w - 6, h - 25);
+        for (const QRect& part : {ok, text, icon}) {
+            EXPECT_FALSE(part.isEmpty());
+            EXPECT_TRUE(client.contains(part)) << part.x() << ", " << part.y() << " " << part.width() << " x " << part.height();
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 using namespace velpo;
 
@@ -78,6 +79,44 @@ TEST(FormFrame, WindowIsItsClientAreaAndItsFrame) {
     }
 }
 
+// A window centred on the screen, modeless or modal, of even and odd sizes: the space left over
+// is shared equally, an odd pixel going right or below; a window of the screen's size stands at
+// its corner.
+TEST(FormFrame, CentredWindowSharesTheSpaceLeftEqually) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1024, 768));
+    struct Case {
+        int widthTwips, heightTwips;
+        QRect place;
+    } cases[] = {
+        {4740, 5040, {351, 203, 322, 361}},   // 702 and 407 pixels left over
+        {4755, 5055, {350, 203, 323, 362}},   // 701 and 406
+        {4755, 5040, {350, 203, 323, 361}},   // 701 and 407
+        {15270, 11145, {0, 0, 1024, 768}},    // the screen's size, as the full-screen dialogs
+        {15255, 11130, {0, 0, 1023, 767}},    // one pixel less: the pixel left over lies right and below
+    };
+    for (const Case& c : cases)
+        for (bool modal : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.widthTwips << " x " << c.heightTwips << (modal ? " modal" : " modeless"));
+            auto* w = new Probe;  // unload() deletes it
+            w->setClientSizeTwips(c.widthTwips, c.heightTwips);
+            QRect place;
+            if (modal) {
+                QTimer::singleShot(0, w, [&] {
+                    place = w->geometry();
+                    w->unload();
+                });
+                w->showModal();
+            } else {
+                w->showModeless();
+                place = w->geometry();
+                w->unload();
+            }
+            EXPECT_EQ(place, c.place);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+}
+
 TEST(FormFrame, FullScreenWindowFillsTheScreenWithItsCaptionAndClientArea) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     ASSERT_EQ(screen.size(), QSize(1024, 768));
@@ -122,6 +161,32 @@ TEST(FormFrame, CaptionFollowsTheTitleOnTheScreenAndCutsALongOneShort) {
     for (int y = strip.top(); y <= strip.bottom(); ++y)
         for (int x = strip.right() - 1; x <= strip.right(); ++x)
             EXPECT_EQ(test::pixelAt(img, x, y), VbColour(0x800000)) << x << ", " << y;  // the strip's blue
+    w->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A caption with a middle part that is too long for the strip: the middle gives up letters
+// between its beginning and its end, and what comes before and after it is drawn whole. Once
+// the window has another title, a caption too long is cut short at its end.
+TEST(FormFrame, CaptionTooLongShortensItsMiddlePartOnly) {
+    auto* w = new Probe;  // unload() deletes it
+    w->setClientSizeTwips(4755, 1500);
+    w->showModeless();
+    const QString head = QStringLiteral("Cartella: « "), tail = QStringLiteral(" »  #  COMANDO: « Chiudi »");
+    const QString middle = QStringLiteral("Abc") + QString(60, QLatin1Char('W')) + QStringLiteral("xyz");
+    w->setCaption(head, middle, tail);
+    EXPECT_EQ(w->windowTitle(), head + middle + tail);
+    QImage img = onScreen(w);
+    EXPECT_TRUE(test::captionHoldsWhole(img, w, QStringLiteral("Cartella: « AbcW")));
+    EXPECT_TRUE(test::captionHoldsWhole(img, w, QStringLiteral("Wxyz »  #  COMANDO: « Chiudi »")));
+    EXPECT_FALSE(test::captionHoldsWhole(img, w, QString(60, QLatin1Char('W'))));
+    // A plain title keeps its beginning.
+    const QString plain = head + middle + tail + QStringLiteral(" ");
+    w->setWindowTitle(plain);
+    img = onScreen(w);
+    EXPECT_TRUE(test::captionShows(img, w, plain));
+    EXPECT_TRUE(test::captionHoldsWhole(img, w, head + QStringLiteral("AbcWWW")));
+    EXPECT_FALSE(test::captionHoldsWhole(img, w, QStringLiteral("Chiudi")));
     w->unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -8,10 +8,13 @@
 #include "frame/Startup.h"
 #include "frame/State.h"
 #include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Form.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QWidget>
 
 namespace velpo::test {
@@ -98,6 +101,10 @@ int AppFixture::storedConfig(const char* column) {
 ::testing::AssertionResult captionShows(const QImage& picture, const Form* form, const QString& title) {
     const QRect strip = form->captionRect();
     if (strip.isEmpty()) return ::testing::AssertionFailure() << "the window has no caption bar";
+    return captionShows(picture, strip, title);
+}
+
+::testing::AssertionResult captionShows(const QImage& picture, const QRect& strip, const QString& title) {
     const QImage drawn = picture.copy(strip).convertToFormat(QImage::Format_RGB32);
     const QImage expected = Form::captionImage(title, strip.size()).convertToFormat(QImage::Format_RGB32);
     int white = 0;
@@ -113,6 +120,37 @@ int AppFixture::storedConfig(const char* column) {
         }
     if (white == 0) return ::testing::AssertionFailure() << "the caption shows no text";
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult captionHoldsWhole(const QImage& picture, const Form* form, const QString& part) {
+    const QImage strip = picture.copy(form->captionRect()).convertToFormat(QImage::Format_RGB32);
+    // The part alone, white on the caption's blue, cut to its letters.
+    const QFont font = classicFont(QStringLiteral("Arial"), 9, true);
+    QImage alone(QFontMetrics(font).horizontalAdvance(part) + 8, strip.height(), QImage::Format_RGB32);
+    alone.fill(qRgb(0, 0, 128));
+    {
+        QPainter p(&alone);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(alone.rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, part);
+    }
+    QRect letters;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+            if (alone.pixel(x, y) == qRgb(255, 255, 255)) letters |= QRect(x, y, 1, 1);
+    if (letters.isEmpty()) return ::testing::AssertionFailure() << "nothing to look for";
+    const QImage wanted = alone.copy(letters);
+    for (int top = 0; top + wanted.height() <= strip.height(); ++top)
+        for (int left = 0; left + wanted.width() <= strip.width(); ++left) {
+            bool same = true;
+            for (int y = 0; y < wanted.height() && same; ++y) {
+                const QRgb* a = reinterpret_cast<const QRgb*>(strip.constScanLine(top + y)) + left;
+                const QRgb* b = reinterpret_cast<const QRgb*>(wanted.constScanLine(y));
+                for (int x = 0; x < wanted.width() && same; ++x) same = a[x] == b[x];
+            }
+            if (same) return ::testing::AssertionSuccess();
+        }
+    return ::testing::AssertionFailure() << "the caption does not show \"" << part.toStdString() << "\" whole";
 }
 
 QImage AppFixture::snapshot(QWidget* w, const QString& name) {

@@ -33,6 +33,11 @@ inline QRect placeInWindow(const QWidget* control) {
 // The window's picture shows `title` on its caption bar: the title strip holds exactly what a
 // caption with that text looks like, and the text is not blank.
 ::testing::AssertionResult captionShows(const QImage& windowPicture, const Form* form, const QString& title);
+// The same for a title strip at `strip` in the picture of a window that is not one of ours.
+::testing::AssertionResult captionShows(const QImage& windowPicture, const QRect& strip, const QString& title);
+// The window's caption bar, in its picture, holds `part` drawn whole in the caption's letters
+// (anywhere along the strip, wherever the caption was shortened).
+::testing::AssertionResult captionHoldsWhole(const QImage& windowPicture, const Form* form, const QString& part);
 
 class AppFixture : public ::testing::Test {
 protected:
