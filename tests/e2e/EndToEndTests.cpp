@@ -19,9 +19,10 @@ constexpr unsigned long Space = XK_space;
 constexpr unsigned long Right = XK_Right;
 constexpr unsigned long Left = XK_Left;
 
-// A short pace keeps the automatic-mode runs short; the highlight still rests long enough for a
-// key to arrive while it is on the button the test chose.
-constexpr int Pace = 500;
+// The pace of the automatic-mode runs: short enough to keep them short, long enough for a key to
+// arrive while the highlight rests on the button the test chose also on a loaded machine or a
+// sanitizer build.
+constexpr int Pace = 1000;
 
 // Colours as the screen shows them: the ink of a new drawing and the frame of an element in progress.
 const QRgb Ink = qRgb(0, 0, 0);
@@ -182,10 +183,12 @@ protected:
         return found;
     }
 
-    // Waits until the highlight of view rests on button index.
+    // Waits until the highlight of view rests on button index; in an automatic mode it may have
+    // to step over a dozen buttons at the pace first.
     ::testing::AssertionResult waitHighlight(const ScanView& view, int index) {
         int seen = 0;
-        if (waitFor([&] { return (seen = view.highlighted(screen_->grab())) == index; }))
+        if (waitFor([&] { return (seen = view.highlighted(screen_->grab())) == index; },
+                    Deadline + milliseconds(15 * Pace)))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the highlight did not reach " << index << " (last seen on " << seen
                                              << ")";
