@@ -466,8 +466,12 @@ void registerSettingsPanelCommand() {
                     c.setDrawWidth(1);
                     c.setDrawStyle(DrawStyle::Dot);
                     w.TracciaElementoAttivo();
-                }))
+                })) {
+                // An object that cannot be shown does not stay in hand unseen.
+                S.ObjectMode = 0;
+                w.canvas()->refresh();
                 return w.restartScan();
+            }
         } else {
             trap.section(1256);
             if (!trap.run([&] {

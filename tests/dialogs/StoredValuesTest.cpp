@@ -227,11 +227,17 @@ TEST_F(StoredValuesTest, LeggiOggettoReportsAnObjectThatCannotBeReadAndThePanelS
             s.call([] { choose("Case"); });
             s.call([] { choose("Rotto"); });
             if (v.objectLoads) {
-                s.call([] {
+                // Read, but it cannot be drawn: reported where the environment shows it, and no
+                // object stays active that nothing shows.
+                s.call([&] {
                     EXPECT_EQ(panel(), nullptr);
-                    EXPECT_EQ(S.ObjectMode, 1);
                     EXPECT_EQ(S.ObjectName, "Rotto");
+                    ASSERT_EQ(systemMessages_.size(), 1u);
+                    EXPECT_TRUE(systemMessages_[0].text.startsWith(QStringLiteral("ERRORE 6/1255: ")))
+                        << systemMessages_[0].text.toStdString();
+                    EXPECT_EQ(S.ObjectMode, 0);
                 });
+                expectScanGoesOn(s, [] { return env(); }, 124);
                 s.run();
                 continue;
             }
