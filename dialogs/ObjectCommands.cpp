@@ -166,8 +166,6 @@ void flipObject(AmbienteDisegno& w) {
     if (S.ObjectMode == 0) return w.refuse();
     const int side = ChooseFlip();
     if (w.isUnloaded()) return;
-    // The chooser wrote its own descriptions into the caption: the command's comes back.
-    w.setCaptionFor(w.scanState().ScanPosition);
     if (side < 1 || side > 4) return w.restartScan();
     if (!FlipActiveObject(side, w.canvas()->scaleWidth(), w.canvas()->scaleHeight())) return w.refuse();
     w.TracciaElementoAttivo();

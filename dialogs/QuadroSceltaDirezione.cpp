@@ -107,7 +107,7 @@ void QuadroSceltaDirezione::Click(int index) {
 int ChooseDirection() {
     auto* w = new QuadroSceltaDirezione;
     w->AttivaQuadroSceltaDirezione();
-    w->showModal();
+    showCaptionToolModal(*w, [w] { return QuadroSceltaDirezione::description(w->scanState().ScanPosition); });
     return S.ChosenDirection;
 }
 

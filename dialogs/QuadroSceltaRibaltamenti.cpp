@@ -100,7 +100,7 @@ void QuadroSceltaRibaltamenti::Click(int index) {
 int ChooseFlip() {
     auto* w = new QuadroSceltaRibaltamenti;
     w->AttivaQuadroSceltaRibaltamenti();
-    w->showModal();
+    showCaptionToolModal(*w, [w] { return QuadroSceltaRibaltamenti::description(w->scanState().ScanPosition); });
     return S.ChosenFlip;
 }
 

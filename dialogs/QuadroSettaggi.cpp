@@ -449,7 +449,8 @@ QString settingsPanelEnvironmentTitle() { return AmbienteDisegno::folderTitle(tr
 void ShowSettingsPanel() {
     auto* panel = new QuadroSettaggi;
     panel->AttivaQuadroSettaggi();
-    panel->showModal();
+    showCaptionToolModal(*panel, [panel] { return QuadroSettaggi::description(panel->scanState().ScanPosition); });
+    // From here on the title carries "Programma": the caption is written again with it.
     S.EnvironmentTitle = settingsPanelEnvironmentTitle();
     if (AmbienteDisegno* env = AmbienteDisegno::instance()) env->setCaptionFor(env->scanState().ScanPosition);
 }

@@ -177,7 +177,7 @@ void ShowFontSettings(double leftTwips, double topTwips) {
     auto* w = new QuadroSettaggiFont;
     w->AttivaQuadroSettaggiFont();
     w->placeAtTwips(leftTwips, topTwips);
-    w->showModal();
+    showCaptionToolModal(*w, [w] { return QuadroSettaggiFont::description(w->scanState().ScanPosition); });
 }
 
 }  // namespace velpo

@@ -126,7 +126,8 @@ AmbienteDisegno::AmbienteDisegno() : ScanningWindow(101, 133) {
     setBackColour(0x808080);
     setFont(classicFont(QStringLiteral("Arial"), 12.75, true));
     buildLayout();
-    setToolCommandDescriptionHandler([this](const QString& d) { showToolDescription(d); });
+    setToolCommandDescriptionHandler([this](const QString& d) { showToolDescription(d); },
+                                     [this] { return description(st_.ScanPosition); });
 }
 
 AmbienteDisegno::~AmbienteDisegno() {

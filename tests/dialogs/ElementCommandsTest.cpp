@@ -1,6 +1,7 @@
 #include "dialogs/ElementCommands.h"
 #include "dialogs/QuadroSceltaDirezione.h"
 #include "dialogs/QuadroSceltaRibaltamenti.h"
+#include "dialogs/QuadroScriviTesto.h"
 #include "dialogs/QuadroSelectPrimitiva.h"
 #include "dialogs/QuadroSettaggi.h"
 #include "dialogs/QuadroSettaggiFont.h"
@@ -931,4 +932,132 @@ TEST_F(ElementCommandsTest, CaptionsKeepTheCommandWholeBesideALongFolderName) {
         })
         .run();
     EXPECT_FALSE(selector());
+}
+
+// When a tool window closes, the window in front names its own highlighted command again in the
+// environment's caption and information label: the text that tells a switch user what the
+// select switch acts on never names a button of a window that is gone. In the manual modes no
+// scan restarts to write it back.
+TEST_F(ElementCommandsTest, AfterAToolWindowClosesTheCaptionNamesTheHighlightedCommandOfTheWindowInFront) {
+    enum Path { SettingsFontPanel, WriterFontPanel, DirectionChiudi, FlipChiudi };
+    struct Case {
+        Path path;
+        int mode;
+    };
+    const Case cases[] = {
+        {SettingsFontPanel, 3}, {SettingsFontPanel, 4}, {WriterFontPanel, 3},
+        {WriterFontPanel, 4},   {DirectionChiudi, 3},   {FlipChiudi, 4},
+    };
+    const char* pathNames[] = {"settings panel, font panel closed", "text writer, font panel closed",
+                               "105, direction chooser answered Chiudi", "123, flip chooser answered Chiudi"};
+    toolDialogs().chooseDirection = savedTools_.chooseDirection;
+    registerTextWriter();
+    S.SelectKey = 1;  // Enter selects, Space scans
+    S.ScanKey = 2;
+    auto settingsPanel = [] { return findForm<QuadroSettaggi>(); };
+    auto fontPanel = [] { return findForm<QuadroSettaggiFont>(); };
+    auto writer = [] { return findForm<QuadroScriviTesto>(); };
+    auto named = [](int index) { return S.EnvironmentTitle + "  #  COMANDO: « " + env()->description(index) + " »"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << pathNames[c.path] << ", mode " << c.mode);
+        Form::unloadAll();
+        S.ChosenDirection = 0;
+        open(c.mode);
+        auto s = script();
+        // From the first button of a five-button tool window to its "Chiudi", by the mode's keys.
+        auto toChiudi = [&] {
+            if (c.mode == 3)
+                for (int i = 0; i < 4; ++i) s.space();
+            else
+                s.key(Qt::Key_Up);
+        };
+        auto highlight = [](int index) {
+            env()->scanState().ScanPosition = i16(index);
+            env()->HighlightCurrentButton();
+        };
+        switch (c.path) {
+        case SettingsFontPanel: {
+            const QString fontButton = QuadroSettaggi::description(QuadroSettaggi::FontButton);
+            highlight(124);
+            s.enter();  // the settings panel, whose own scan runs the next steps
+            for (int i = QuadroSettaggi::First; i < QuadroSettaggi::FontButton; ++i)
+                c.mode == 3 ? s.space() : s.key(Qt::Key_Down);
+            s.call([&] {
+                ASSERT_TRUE(settingsPanel());
+                EXPECT_EQ(env()->infoLabel()->text(), fontButton);
+            });
+            s.enter();  // the font panel
+            s.call([&] {
+                ASSERT_TRUE(fontPanel());
+                EXPECT_EQ(env()->infoLabel()->text(), "Scelta Font");
+            });
+            toChiudi();
+            s.enter();
+            s.call([&] {
+                EXPECT_FALSE(fontPanel());
+                ASSERT_TRUE(settingsPanel());
+                EXPECT_EQ(settingsPanel()->scanState().ScanPosition, QuadroSettaggi::FontButton);
+                EXPECT_EQ(env()->windowTitle(), S.EnvironmentTitle + "  #  COMANDO: « " + fontButton + " »");
+                EXPECT_EQ(env()->infoLabel()->text(), fontButton);
+                settingsPanel()->Click(QuadroSettaggi::CloseButton);
+            });
+            s.run();
+            EXPECT_EQ(env()->windowTitle(), named(124));
+            EXPECT_EQ(env()->infoLabel()->text(), env()->description(124));
+            break;
+        }
+        case WriterFontPanel:
+            highlight(128);
+            s.enter();  // the text writer
+            s.call([&] {
+                ASSERT_TRUE(writer());
+                writer()->TastoFunzTesto_Click(QuadroScriviTesto::FnFont);  // runs until the font panel closes
+            });
+            s.call([&] { ASSERT_TRUE(fontPanel()); });
+            toChiudi();
+            s.enter();
+            s.call([&] {
+                EXPECT_FALSE(fontPanel());
+                ASSERT_TRUE(writer());
+                EXPECT_EQ(env()->windowTitle(), named(128));
+                EXPECT_EQ(env()->infoLabel()->text(), env()->description(128));
+                writer()->TastoFunzTesto_Click(QuadroScriviTesto::FnClose);
+            });
+            s.run();
+            EXPECT_EQ(env()->scanState().ScanPosition, 128);
+            EXPECT_EQ(env()->windowTitle(), named(128));
+            EXPECT_EQ(env()->infoLabel()->text(), env()->description(128));
+            break;
+        case DirectionChiudi:
+            s.enter();  // Primitiva Linea
+            for (int i = 102; i <= 105; ++i) s.space();
+            s.enter();  // Modifica Inizio Linea: the direction chooser
+            s.call([&] { ASSERT_TRUE(findForm<QuadroSceltaDirezione>()); });
+            toChiudi();
+            s.enter();
+            s.run();
+            EXPECT_EQ(S.ChosenDirection, 5);
+            EXPECT_EQ(S.ModifyButton, 105);
+            EXPECT_EQ(frameColourAt(105), colours::Red);
+            EXPECT_EQ(env()->windowTitle(), named(105));
+            EXPECT_EQ(env()->infoLabel()->text(), env()->description(105));
+            break;
+        case FlipChiudi:
+            setDrawing({twoPoint(KindLine, 100, 100, 200, 200)});
+            redim(S.ActiveObjectActions, 1);
+            S.ActiveObjectActions[1] = twoPoint(KindLine, 1000, 1000, 2000, 1500);
+            S.ActiveObjectActionCount = 1;
+            S.ObjectMode = 1;
+            highlight(123);
+            s.enter();  // the flip chooser
+            s.call([&] { ASSERT_TRUE(findForm<QuadroSceltaRibaltamenti>()); });
+            toChiudi();
+            s.enter();
+            s.run();
+            EXPECT_EQ(S.ChosenFlip, 5);
+            EXPECT_EQ(env()->windowTitle(), named(123));
+            EXPECT_EQ(env()->infoLabel()->text(), env()->description(123));
+            break;
+        }
+    }
 }
