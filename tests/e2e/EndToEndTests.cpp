@@ -790,5 +790,42 @@ INSTANTIATE_TEST_SUITE_P(Breakages, EndToEndStartupFailure,
                              return std::string(breakageName(i.param.breakage)) + keyName(i.param.closeKey);
                          });
 
+// ---------------------------------------------------------------------------------------------
+
+// Mode 3: the direction chooser of Modifica Inizio Linea answered Chiudi closes and leaves the
+// edit on its button; the environment's caption, which named the chooser's buttons while it was
+// open, names that button again, and the select switch indeed acts on it: the chooser comes back.
+TEST_F(EndToEnd, AfterTheDirectionChooserClosesTheCaptionNamesTheEditCommandAgain) {
+    install_.setScanning(3, 1, 2, Pace);
+    startVelpo();
+
+    const std::optional<ScanView> env = openEnvironment(Enter);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
+    screen_->tap(Enter);  // Primitiva Linea
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
+    screen_->tap(Enter);  // Modifica Inizio Linea
+    const std::optional<ScanView> chooser = waitScanWindow(false, directionChooserFrames(), 101);
+    ASSERT_TRUE(chooser) << "no direction chooser with Sinistra highlighted";
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*chooser, Space, i));
+
+    auto environmentTitle = [&] {
+        const std::optional<TopWindow> w = topmost(true);
+        return w ? w->title : std::string();
+    };
+    auto captionNames = [&](const std::string& command) {
+        const std::string title = environmentTitle();
+        const std::string tail = "  #  COMANDO: « " + command + " »";
+        return title.size() > tail.size() && title.compare(title.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    ASSERT_TRUE(waitFor([&] { return captionNames("Chiudi"); }))
+        << "the caption does not follow the chooser: " << environmentTitle();
+    screen_->tap(Enter);  // Chiudi
+    ASSERT_TRUE(waitFor([&] { return !topmost(false) && captionNames("Modifica Inizio Linea"); }))
+        << "after the chooser closed the caption reads: " << environmentTitle();
+
+    screen_->tap(Enter);
+    EXPECT_TRUE(waitWindowLike(*chooser)) << "the select switch did not act on Modifica Inizio Linea";
+}
+
 }  // namespace
 }  // namespace velpo::e2e
