@@ -351,16 +351,6 @@ TEST_F(ListChooserTest, DeletingAFolderAsksTwiceAndTakesItsDrawingsAndDirectory)
             const int beeps = beepCount();
             chooser()->Click(124);  // nothing selected
             EXPECT_EQ(beepCount(), beeps + 1);
-            chooser()->Click(rowButtonOf("\u00B7Disegni Generale"));
-            chooser()->Click(124);
-        })
-        .call([] {
-            ASSERT_TRUE(messageBox());
-            EXPECT_TRUE(S.MessageText.contains("E' impossibile eliminare la Cartella di Sistema" + QString(CR) +
-                                               "denominata «·Disegni Generale»."));
-        })
-        .enter()
-        .call([] {
             EXPECT_EQ(S.ListRowCount, 2);
             chooser()->Click(rowButtonOf("Animali"));
             chooser()->Click(124);
@@ -399,6 +389,60 @@ TEST_F(ListChooserTest, DeletingAFolderAsksTwiceAndTakesItsDrawingsAndDirectory)
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_TRUE(QDir(S.DataDrive + S.MediaFolder).exists());
     EXPECT_TRUE(QDir(bitmaps() + "/\u00B7Disegni Generale").exists());
+}
+
+TEST_F(ListChooserTest, TheSystemFolderOfEitherKindCannotBeDeleted) {
+    Database& objects = *S.ObjectsDatabase;
+    // Each system folder holds an item, and another folder stands beside it.
+    addFolder(2, "Animali");
+    db().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (5, 'Gatto', 1)").arg(S.DrawingsTable));
+    objects.exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, 'Case')").arg(S.ObjectFoldersTable));
+    objects.exec(QStringLiteral("INSERT INTO \"%1\" VALUES (4, 'Tetto', 1)").arg(S.ObjectsTable));
+    struct Case {
+        int kind;
+        QString name;
+        std::function<int()> stored;  // the system folder's row and its item's row
+    };
+    const Case cases[] = {
+        {ListDrawingFolders, "\u00B7Disegni Generale",
+         [&] {
+             return count(S.DrawingFoldersTable, "WHERE CodiceCartella = 1") + count(S.DrawingsTable, "WHERE CodiceCartella = 1");
+         }},
+        {ListObjectFolders, "\u00B7Oggetti Generale",
+         [&] {
+             return objects.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE CodiceCartellaObj = 1").arg(S.ObjectFoldersTable)).toInt() +
+                    objects.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE CodiceCartellaObj = 1").arg(S.ObjectsTable)).toInt();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_EQ(c.stored(), 2);
+        script()
+            .call([&] { openList(c.kind, 2); })
+            .call([&] {
+                ASSERT_EQ(S.ListRowCount, 2);
+                chooser()->Click(rowButtonOf(c.name));
+                chooser()->Click(124);
+            })
+            .call([&] {
+                ASSERT_TRUE(messageBox());
+                EXPECT_EQ(S.MessageText, QStringList({"ATTENZIONE!", "E' impossibile eliminare la Cartella di Sistema",
+                                                      "denominata «" + c.name + "».", "Premere «OK» per continuare!"})
+                                             .join(CR));
+                EXPECT_EQ(S.MessageKind, 1);
+            })
+            .enter()
+            .call([&] {
+                EXPECT_EQ(messageBox(), nullptr);  // no question follows
+                ASSERT_TRUE(chooser());
+                EXPECT_EQ(S.ListRowCount, 2);
+                EXPECT_NE(rowButtonOf(c.name), 0);
+                chooser()->Click(125);
+            })
+            .run();
+        EXPECT_EQ(c.stored(), 2);
+        EXPECT_TRUE(systemMessages_.empty());
+    }
 }
 
 TEST_F(ListChooserTest, DeletingAPictureRemovesTheFileAndRenumbers) {

@@ -1,3 +1,5 @@
+#include "archive/ActionStore.h"
+#include "archive/ChoiceLists.h"
 #include "archive/Saving.h"
 #include "dialogs/Registration.h"
 #include "drawing/AmbienteDisegno.h"
@@ -337,5 +339,87 @@ TEST_F(LoadSaveTest, ALoadedDrawingSavedUnderAnotherNameBecomesASecondDrawingUnl
         EXPECT_EQ(actionsOf(1), 3);
         EXPECT_EQ(nameOf(7), "Prato");
         EXPECT_EQ(systemMessages_.size(), 0u);
+    }
+}
+
+TEST_F(LoadSaveTest, LeggiDisegnoShowsTheReadDrawingsNameUnderTheCanvas) {
+    struct Case {
+        const char* what;
+        QString before;  // the name of the drawing on the canvas, none for a new one
+    };
+    const Case cases[] = {{"over a new drawing", ""}, {"over a stored drawing of another name", "Albero"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startOverBesidePrato();
+        env()->drawingNameLabel()->setText(QString());
+        drawLines(1);
+        if (!c.before.isEmpty()) {
+            names = {c.before};
+            script().call([] { env()->TastoDisegno_Click(131); }).enter().enter().run();
+            ASSERT_EQ(env()->drawingNameLabel()->text(), "« " + c.before + " »");
+        }
+        chosenRow = listEntry(ListDrawings, "Prato", 7);
+        auto s = script();
+        s.call([] { env()->TastoDisegno_Click(130); });
+        if (!c.before.isEmpty()) s.key(Qt::Key_Left).enter();  // OK to losing it
+        s.run();
+        EXPECT_EQ(S.ActiveDrawingName, "Prato");
+        EXPECT_EQ(S.ActiveDrawingCode, 7);
+        EXPECT_EQ(env()->drawingNameLabel()->text(), "« Prato »");
+    }
+}
+
+TEST_F(LoadSaveTest, ANameThatOnlyAnotherFolderHoldsIsAccepted) {
+    struct Case {
+        const char* what;
+        bool stored;  // the drawing on the canvas is stored as "Albero"
+        QString typed;
+    };
+    const Case cases[] = {
+        {"new drawing", false, "Prato"},
+        {"new drawing, another letter case", false, "PRATO"},
+        {"stored drawing under that name", true, "Prato"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // "Prato" (code 7) belongs to another folder, with one action of its own.
+        startOverBesidePrato();
+        S.DrawingsDatabase->exec("DELETE FROM CartelleDisegni WHERE CodiceCartella = 2");
+        S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (2, 'Campagna')");
+        S.DrawingsDatabase->exec("UPDATE Disegni SET CodiceCartella = 2 WHERE CodiceDisegno = 7");
+        S.DrawingsDatabase->exec("DELETE FROM AzioniDisegni");
+        ActionArray one;
+        redim(one, 1);
+        one[1].TipoAzione = KindLine;
+        writeActions(*S.DrawingsDatabase, "AzioniDisegni", "CodiceDisegno", 7, one, 1);
+        if (c.stored) {
+            drawLines(2);
+            names = {"Albero"};
+            script().call([] { env()->TastoDisegno_Click(131); }).enter().enter().run();
+            ASSERT_EQ(S.ActiveDrawingName, "Albero");
+        }
+        drawLines(1);
+        const int drawings = storedDrawings();
+        writerOpened = 0;
+        names = {c.typed};
+        QStringList shown;
+        auto s = script();
+        s.call([] { env()->TastoDisegno_Click(131); }).enter();  // S I
+        s.call([&] { shown << S.MessageText; }).enter().run();
+
+        EXPECT_EQ(writerOpened, 1);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith("Il Disegno è stato correttamente salvato")) << shown[0].toStdString();
+        EXPECT_EQ(storedDrawings(), drawings + 1);
+        EXPECT_EQ(S.ActiveDrawingName, c.typed);
+        EXPECT_EQ(S.DrawingState, 1);
+        EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT CodiceCartella FROM Disegni WHERE CodiceDisegno = ?", {S.ActiveDrawingCode}).toInt(),
+                  1);
+        EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT NomeDisegno FROM Disegni WHERE CodiceDisegno = ?", {S.ActiveDrawingCode}),
+                  c.typed);
+        // The other folder's drawing is as it was.
+        EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT NomeDisegno || '/' || CodiceCartella FROM Disegni WHERE CodiceDisegno = 7"),
+                  "Prato/2");
+        EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM AzioniDisegni WHERE CodiceDisegno = 7").toInt(), 1);
     }
 }

@@ -255,3 +255,91 @@ TEST_F(StoredValuesTest, LeggiOggettoReportsAnObjectThatCannotBeReadAndThePanelS
         }
     }
 }
+
+TEST_F(StoredValuesTest, LeggiDisegnoThatCannotBeReadKeepsTheCanvasBackColourForTheNextFullRedraw) {
+    // "Prato" lies on yellow; the drawing read fails, some cases only once the canvas has been
+    // made grey for it. A full redraw afterwards still lays "Prato" on yellow.
+    openIn(4);
+    for (const StoredValue& v : storedValues()) {
+        if (v.drawingLoads) continue;
+        SCOPED_TRACE(v.what);
+        store(*S.DrawingsDatabase, "AzioniDisegni", "CodiceDisegno", 7, v);
+        drawPrato();
+        const QImage before = env()->canvas()->persistentImage().copy();
+        ASSERT_EQ(velpo::test::pixelAt(before, 5, 5), colours::Yellow);
+        systemMessages_.clear();
+
+        auto s = script();
+        s.call([] {
+            stopOn(env(), 130);
+            env()->TastoDisegno_Click(130);
+        });
+        s.call([] { findForm<QuadroMessaggi>()->Click(101); });  // OK to losing "Prato"
+        s.call([] { choose("Rotto"); });
+        s.run();
+        ASSERT_EQ(systemMessages_.size(), 1u);
+        EXPECT_EQ(env()->canvas()->backColour(), colours::Yellow);
+        env()->redrawWholeDrawing();
+        EXPECT_TRUE(env()->canvas()->persistentImage() == before) << "the full redraw lays \"Prato\" on another colour";
+    }
+}
+
+TEST_F(StoredValuesTest, LeggiOggettoWhoseLaterRecordCannotBeDrawnLeavesNothingOfItOnTheCanvas) {
+    // The records before the one that fails are drawn already when it fails.
+    QString lines;
+    for (int i = 0; i < 100000; ++i) lines += QStringLiteral("riga") + CR;
+    DrawingAction text = twoPoint(KindText, 1000, 1000, 3000, 2000);
+    text.Testo = lines;
+    text.NomeFont = "Arial";
+    text.SizeFont = 12;
+    text.InterlineaTesto = 10;
+    DrawingAction line = twoPoint(KindLine, 500, 500, 9000, 7000);
+    DrawingAction box = twoPoint(KindRectangle, 4000, 1000, 8000, 6000);
+    DrawingAction ellipse = shape(KindEllipse, 6000, 4000, 1500, 1000);
+    ellipse.FlagPienoVuoto = 1;
+    struct Case {
+        const char* what;
+        std::vector<DrawingAction> records;
+    };
+    const Case cases[] = {
+        {"a line, then the text", {line, text}},
+        {"a box and an ellipse, then the text", {box, ellipse, text}},
+    };
+    openIn(4);
+    drawPrato();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        S.ObjectsDatabase->exec("DELETE FROM AzioniOggetti");
+        ActionArray list;
+        redim(list, c.records.size());
+        for (std::size_t i = 0; i < c.records.size(); ++i) list[i + 1] = c.records[i];
+        writeActions(*S.ObjectsDatabase, "AzioniOggetti", "CodiceOggetto", 9, list, i32(c.records.size()));
+        S.ObjectMode = 0;
+        env()->canvas()->refresh();
+        const QImage before = env()->canvas()->composedImage();
+        systemMessages_.clear();
+
+        auto s = script();
+        s.call([] {
+            stopOn(env(), 124);
+            env()->TastoDisegno_Click(124);
+        });
+        s.call([] {
+            stopOn(panel(), QuadroSettaggi::ReadObjectButton);
+            panel()->Click(QuadroSettaggi::ReadObjectButton);
+        });
+        s.call([] { choose("Case"); });
+        s.call([] { choose("Rotto"); });
+        s.call([&] {
+            EXPECT_EQ(panel(), nullptr);
+            ASSERT_EQ(systemMessages_.size(), 1u);
+            EXPECT_TRUE(systemMessages_[0].text.startsWith(QStringLiteral("ERRORE 6/1255: ")))
+                << systemMessages_[0].text.toStdString();
+            EXPECT_EQ(S.ObjectMode, 0);
+            EXPECT_FALSE(env()->canvas()->hasTemporary());
+            EXPECT_TRUE(env()->canvas()->composedImage() == before) << "the canvas shows part of the object";
+        });
+        expectScanGoesOn(s, [] { return env(); }, 124);
+        s.run();
+    }
+}

@@ -1,4 +1,5 @@
 #include "dialogs/Registration.h"
+#include "drawing/AmbienteDisegno.h"
 #include "frame/MenuGenerale.h"
 #include "frame/ScreenSwitch.h"
 #include "frame/QuadroMessaggi.h"
@@ -154,6 +155,50 @@ TEST_F(MainMenuTest, ModeTwoScanSwitchReversesAndPauses) {
         .advance(1000)
         .call([] { EXPECT_EQ(highlighted(), 101); })
         .run();
+}
+
+TEST_F(MainMenuTest, F8InModeTwoChoosesSimpleReversalWhicheverInversionIsStored) {
+    struct Case {
+        bool environment;  // F8 in the drawing environment, else in the main menu
+        int inversion;     // stored before the start
+    };
+    const Case cases[] = {{false, 1}, {false, 2}, {true, 1}, {true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.environment ? "environment" : "main menu") << ", inversion " << c.inversion);
+        startAnotherRun();
+        storeConfig("TipoInversioneScansione", c.inversion);
+        startWith(2);
+        ASSERT_EQ(S.ScanInversionMode, c.inversion);
+        if (c.environment) script().enter().run();  // Disegno
+        ScanningWindow* w = c.environment ? static_cast<ScanningWindow*>(AmbienteDisegno::instance()) : menu();
+        ASSERT_TRUE(w);
+        ASSERT_EQ(w->scanState().ScanPosition, 101);
+        const int last = c.environment ? 133 : 105;
+        auto s = script();
+        s.key(Qt::Key_F8).call([this] {
+            EXPECT_EQ(S.ScanInversionMode, 1);
+            EXPECT_EQ(storedConfig("TipoInversioneScansione"), 1);
+        });
+        // The scan switch now reverses at once, with no pause on the way.
+        s.space().advance(1000).call([&] { EXPECT_EQ(w->scanState().ScanPosition, last); });
+        s.space().advance(1000).call([&] { EXPECT_EQ(w->scanState().ScanPosition, 101); });
+        s.run();
+    }
+}
+
+TEST_F(MainMenuTest, AStoredPaceOutsideWhatTheSettingsScreenAcceptsIsThePaceOfTheScan) {
+    for (int pace : {200, 8000}) {
+        SCOPED_TRACE(pace);
+        startAnotherRun();
+        startWith(1, pace);
+        EXPECT_EQ(S.ScanLatencyMs, pace);
+        auto s = script();
+        for (int to : {102, 103}) {
+            s.advance(std::uint32_t(pace - 1)).call([to] { EXPECT_EQ(highlighted(), to - 1); });
+            s.advance(1).call([to] { EXPECT_EQ(highlighted(), to); });
+        }
+        s.run();
+    }
 }
 
 TEST_F(MainMenuTest, ModeOneEnteredFromAPausedOrReversedScanScansForward) {
