@@ -324,33 +324,62 @@ QueryResult Database::query(const QString& sql, const QVariantList& params) {
 std::int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(live()); }
 int Database::changes() const { return sqlite3_changes(live()); }
 bool Database::inTransaction() const { return sqlite3_get_autocommit(live()) == 0; }
+void Database::setBusyTimeout(int ms) { sqlite3_busy_timeout(live(), ms); }
 
 // ---------------------------------------------------------------------------------------------
 Transaction::Transaction(Database& db) : db_(db) {
+    outermost_ = db_.transactions_ == 0;
+    // A transaction that no Transaction owns would take this one's writes in, and nothing
+    // would ever commit them.
+    if (outermost_ && db_.inTransaction()) db_.exec(QStringLiteral("ROLLBACK"));
     db_.exec(QStringLiteral("SAVEPOINT velpo_tx"));
+    ++db_.transactions_;
     open_ = true;
 }
 
 Transaction::~Transaction() {
-    if (!open_) return;
-    try {
-        rollback();
-    } catch (...) {
-        // The engine may already have undone the whole transaction (disk full, I/O error).
-    }
+    if (open_) rollbackQuietly();
 }
 
 void Transaction::commit() {
     if (!open_) raise(err::DatabaseError, QStringLiteral("Transazione gi\u00E0 chiusa."));
-    db_.exec(QStringLiteral("RELEASE velpo_tx"));
-    open_ = false;
+    try {
+        db_.exec(QStringLiteral("RELEASE velpo_tx"));
+    } catch (...) {
+        // The engine keeps a transaction whose commit failed open (and a busy one keeps its
+        // lock): it ends here, so that nothing written later goes into it.
+        rollbackQuietly();
+        throw;
+    }
+    close();
 }
 
 void Transaction::rollback() {
     if (!open_) return;
+    close();
+    // The engine may already have undone the whole transaction (disk full, I/O error).
+    if (!db_.inTransaction()) return;
+    if (outermost_) {
+        // The whole transaction at once: unlike releasing a savepoint, this never asks for the
+        // lock that a reader holds.
+        db_.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        db_.exec(QStringLiteral("ROLLBACK TO velpo_tx"));
+        db_.exec(QStringLiteral("RELEASE velpo_tx"));
+    }
+}
+
+void Transaction::close() {
     open_ = false;
-    db_.exec(QStringLiteral("ROLLBACK TO velpo_tx"));
-    db_.exec(QStringLiteral("RELEASE velpo_tx"));
+    --db_.transactions_;
+}
+
+void Transaction::rollbackQuietly() noexcept {
+    try {
+        rollback();
+    } catch (...) {
+        // Nothing more can be undone; an outermost Transaction begun later ends what is left.
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

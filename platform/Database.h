@@ -62,6 +62,9 @@ public:
     static std::unique_ptr<Database> create(const QString& path, const QString& key);
 
     static constexpr int BusyTimeoutMs = 5000;
+    // How long a statement of this connection waits for a lock that another connection holds
+    // before it fails; BusyTimeoutMs from the opening on.
+    void setBusyTimeout(int ms);
     // How many database files this process has handed to the engine to open or create. When
     // VELPO_TRACE_DATABASE_FILES is set, each one is also written to the standard error as a
     // line "velpo-database-file " and its path.
@@ -90,12 +93,14 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
+    friend class Transaction;
     Database(sqlite3* db, QString path);
     static std::unique_ptr<Database> connect(const QString& path, const QString& key, bool create);
     sqlite3* live() const;
 
     sqlite3* db_ = nullptr;
     QString path_;
+    int transactions_ = 0;  // Transactions open on this connection
 };
 
 // A statement prepared once and run many times with new values (the rows of one list).
@@ -116,7 +121,14 @@ private:
 
 // One unit of work: everything written between construction and commit() is stored
 // together or not at all. Without commit() the destructor undoes it. Transactions nest
-// (each one is a savepoint).
+// (each one is a savepoint); a nested one that ends without its commit undoes its own part.
+//
+// The outermost Transaction of a connection owns the engine's transaction, and a failed write
+// ends it completely: when its commit fails (a reader of another connection still in the way
+// after the busy timeout, a deferred constraint broken) everything is rolled back before
+// commit() raises, so the connection is back in autocommit and keeps no lock. Rolling back
+// never waits for a lock. An outermost Transaction that finds its connection still inside a
+// transaction that no Transaction owns rolls that one back before it begins.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -128,8 +140,12 @@ public:
     void rollback();
 
 private:
+    void close();
+    void rollbackQuietly() noexcept;
+
     Database& db_;
     bool open_ = false;
+    bool outermost_ = false;
 };
 
 // A dynaset: the result of a query read into memory, with a current-record position, the

@@ -9,11 +9,13 @@
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
 #include "platform/Database.h"
+#include "platform/Error.h"
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 using namespace velpo;
 
@@ -422,4 +424,80 @@ TEST_F(LoadSaveTest, ANameThatOnlyAnotherFolderHoldsIsAccepted) {
                   "Prato/2");
         EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM AzioniDisegni WHERE CodiceDisegno = 7").toInt(), 1);
     }
+
+// Another program reads the drawings database and keeps its read open past the busy timeout
+// while Fissa le modifiche sul Disegno or Salva Disegno (a new name) stores: the failure is
+// reported and nothing claims success; the connection has ended its transaction, so the reader
+// reads on without meeting a lock, and the next commit or save is stored for everybody to see.
+TEST_F(LoadSaveTest, ACommitOrASaveThatMeetsAReaderIsReportedAndTheNextOneIsStored) {
+    S.DrawingsDatabase->setBusyTimeout(200);
+    auto reader = Database::open(S.DrawingsDatabase->path(), S.DatabasePassword);
+    reader->setBusyTimeout(200);
+    // What the reader sees, -1 when it cannot read.
+    const auto seen = [&](const QString& sql) {
+        try {
+            return reader->scalar(sql).toInt();
+        } catch (const VbError& e) {
+            ADD_FAILURE() << "the reader cannot read: " << e.description().toStdString();
+            return -1;
+        }
+    };
+    const QString success = "Il Disegno è stato correttamente salvato";
+    struct Case {
+        const char* what;
+        std::function<void(bool succeeds)> run;
+        QString rows;     // the rows the command stores
+        QString actions;  // the action rows of the one it stores
+    };
+    const Case cases[] = {
+        {"Fissa le modifiche sul Disegno",
+         [](bool) {
+             env()->TastoDisegno_Click(101);
+             env()->TastoDisegno_Click(117);
+         },
+         "SELECT COUNT(*) FROM Disegni WHERE CodiceDisegno > 1000000",
+         "SELECT COUNT(*) FROM AzioniDisegni WHERE CodiceDisegno = (SELECT MAX(CodiceDisegno) FROM Disegni)"},
+        {"Salva Disegno",
+         [&](bool succeeds) {
+             names = {"Casa"};
+             auto s = script();
+             s.call([] { env()->TastoDisegno_Click(131); }).enter();  // S I
+             if (succeeds) s.call([&] { EXPECT_TRUE(S.MessageText.startsWith(success)); }).enter();
+             s.run();
+         },
+         "SELECT COUNT(*) FROM Disegni WHERE NomeDisegno = 'Casa'",
+         "SELECT COUNT(*) FROM AzioniDisegni WHERE CodiceDisegno = (SELECT CodiceDisegno FROM Disegni "
+         "WHERE NomeDisegno = 'Casa')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = seen(c.rows);
+        const auto undoCode = S.UndoCode;
+        const auto state = S.DrawingState;
+        systemMessages_.clear();
+        S.MessageText.clear();
+
+        reader->exec("BEGIN");
+        reader->scalar("SELECT COUNT(*) FROM Disegni");
+        c.run(false);
+        EXPECT_FALSE(S.DrawingsDatabase->inTransaction());
+        reader->exec("COMMIT");
+
+        ASSERT_EQ(systemMessages_.size(), 1u);
+        EXPECT_TRUE(systemMessages_[0].text.startsWith("ERRORE 3146/")) << systemMessages_[0].text.toStdString();
+        EXPECT_TRUE(systemMessages_[0].text.contains("database is locked")) << systemMessages_[0].text.toStdString();
+        EXPECT_FALSE(S.MessageText.startsWith(success));
+        EXPECT_EQ(S.UndoCode, undoCode);
+        EXPECT_EQ(S.DrawingState, state);
+        EXPECT_TRUE(S.ActiveDrawingName.isEmpty());
+        EXPECT_EQ(seen(c.rows), before);
+
+        c.run(true);
+        EXPECT_EQ(systemMessages_.size(), 1u);
+        EXPECT_FALSE(S.DrawingsDatabase->inTransaction());
+        EXPECT_EQ(seen(c.rows), before + 1);
+        EXPECT_EQ(seen(c.actions), S.ActionCount);
+    }
+    EXPECT_EQ(S.ActiveDrawingName, "Casa");
+    EXPECT_EQ(S.DrawingState, 1);
 }

@@ -825,6 +825,96 @@ TEST_F(EndToEnd, AfterTheDirectionChooserClosesTheCaptionNamesTheEditCommandAgai
 
     screen_->tap(Enter);
     EXPECT_TRUE(waitWindowLike(*chooser)) << "the select switch did not act on Modifica Inizio Linea";
+
+// Another program reads the drawings database while a line is committed with the five keys, and
+// keeps its read until the program has given up waiting for it: the error box reports the
+// failure. Once a switch has closed it and the read has ended, the next line is committed and the
+// drawing saved under a new name on the text writer, and after Esci both lines are stored with it.
+TEST_F(EndToEnd, ACommitThatMeetsAReaderIsReportedAndTheNextCommitAndSaveAreStored) {
+    install_.setScanning(4, 1, 2, Pace);
+    startVelpo();
+    const std::optional<ScanView> env = openEnvironment(Enter, 119);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment on Nuovo Disegno";
+    for (int i = 118; i >= 101; --i) ASSERT_TRUE(stepTo(*env, Left, i));
+    screen_->tap(Enter);  // Primitiva Linea
+    for (int i = 102; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Right, i));
+
+    const InstallationSettings s = install_.settings();
+    {
+        auto reader = Database::open(install_.drawingsDatabasePath(), s.password);
+        reader->exec(QStringLiteral("BEGIN"));
+        reader->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + quotedIdentifier(s.drawingsTable));
+        screen_->tap(Enter);  // Fissa le modifiche sul Disegno
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const std::optional<TopWindow> box = systemBox();
+                return box && screen_->focusedWindow() == box->id;
+            },
+            Deadline + milliseconds(Database::BusyTimeoutMs)))
+            << "the failed commit was not reported";
+        reader->exec(QStringLiteral("COMMIT"));
+    }
+    screen_->tap(Enter);
+    ASSERT_TRUE(waitFor([&] { return !systemBox().has_value(); })) << "Enter did not close the box";
+
+    // The next line, committed.
+    ASSERT_TRUE(waitHighlight(*env, 117));
+    for (int i = 116; i >= 101; --i) ASSERT_TRUE(stepTo(*env, Left, i));
+    screen_->tap(Enter);  // Primitiva Linea
+    for (int i = 102; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Right, i));
+    screen_->tap(Enter);  // Fissa le modifiche sul Disegno
+    ASSERT_TRUE(waitCommitted(*env, 101)) << "the line is still in progress";
+    const QString actions = QStringLiteral("SELECT TipoAzione FROM ") + quotedIdentifier(s.drawingActionsTable);
+    const std::optional<QueryResult> snapshot =
+        waitDrawings(actions + QStringLiteral(" WHERE CodiceDisegno > 1000000"));
+    ASSERT_TRUE(snapshot) << "the drawings database stays locked";
+    EXPECT_EQ(snapshot->rows.size(), 2u) << "the one undo snapshot holds both lines";
+
+    // Salva Disegno: S I, then the name "A" on the text writer (the key under its cursor), then
+    // Fn and the confirmation, the first function key.
+    for (int i = 118; i <= 131; ++i) ASSERT_TRUE(stepTo(*env, Right, i));
+    screen_->tap(Enter);
+    const std::optional<ScanView> question = waitScanWindow(false, messageBoxFrames(), 101);
+    ASSERT_TRUE(question) << "no question with S I highlighted";
+    screen_->tap(Enter);
+    const std::optional<TopWindow> writer = waitWindowTitled("Scrittura Testi");
+    ASSERT_TRUE(writer) << "no text writer";
+    screen_->tap(Enter);  // A
+    screen_->tap(XK_Up);  // from the first row to the last
+    for (int i = 0; i < 5; ++i) screen_->tap(Right);
+    screen_->tap(Enter);  // Fn
+    screen_->tap(Enter);  // the confirmation
+    ASSERT_TRUE(waitFor([&] {
+        for (const TopWindow& w : screen_->windows())
+            if (w.id == writer->id) return false;
+        return true;
+    })) << "the text writer stays";
+    // The confirmation: OK alone, in the middle place.
+    const std::optional<ScanView> saved = waitScanWindow(false, messageBoxFrames(), 102);
+    ASSERT_TRUE(saved) << "no message after the save";
+    EXPECT_FALSE(systemBox()) << "the save was reported as failed";
+    screen_->tap(Enter);
+
+    // Chiudi l'Ambiente di Disegno (OK), then Esci.
+    ASSERT_TRUE(waitFor([&] { return screen_->focusedWindow() == env->window.id; }));
+    for (int i = 132; i <= 133; ++i) ASSERT_TRUE(stepTo(*env, Right, i));
+    screen_->tap(Enter);
+    const std::optional<ScanView> close = waitScanWindow(false, messageBoxFrames(), 103);
+    ASSERT_TRUE(close) << "no question box with Annulla highlighted";
+    ASSERT_TRUE(stepTo(*close, Left, 101));
+    screen_->tap(Enter);
+    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101, env->window.id);
+    ASSERT_TRUE(menu) << "the main menu did not come back";
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menu, Right, i));
+    screen_->tap(Enter);
+    EXPECT_TRUE(endedWith(app_->waitExit(), true));
+
+    const std::optional<QueryResult> drawing = install_.queryDrawings(
+        actions + QStringLiteral(" WHERE CodiceDisegno = (SELECT CodiceDisegno FROM ") +
+        quotedIdentifier(s.drawingsTable) + QStringLiteral(" WHERE NomeDisegno = 'A')"));
+    ASSERT_TRUE(drawing);
+    ASSERT_EQ(drawing->rows.size(), 2u) << "the saved drawing's lines";
+    for (const QVariantList& row : drawing->rows) EXPECT_EQ(row[0].toInt(), 1);
 }
 
 }  // namespace

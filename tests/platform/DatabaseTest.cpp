@@ -381,6 +381,147 @@ TEST_F(DatabaseTest, ACommitWaitsForAReaderOfAnotherConnection) {
     }
 }
 
+// A commit that fails ends its transaction completely, whatever made it fail: the connection is
+// back in autocommit as soon as commit() raises, it keeps no lock in another connection's way,
+// it waited for the lock once only (the rollback never asks for it again), and its next
+// transaction is committed and seen by others.
+TEST_F(DatabaseTest, AFailedCommitEndsTheWholeTransaction) {
+    auto db = withNames({QStringLiteral("Anna")});
+    db->exec(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+    db->exec(QStringLiteral("CREATE TABLE child (id INTEGER PRIMARY KEY, "
+                            "parent INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)"));
+    auto other = Database::open(file("t.db"), kKey);
+    other->setBusyTimeout(200);
+    // Every wait for a lock of this connection counted, and given up at once.
+    int waits = 0;
+    sqlite3_busy_handler(
+        db->handle(),
+        [](void* counter, int) {
+            ++*static_cast<int*>(counter);
+            return 0;
+        },
+        &waits);
+
+    const QString insert = QStringLiteral("INSERT INTO t (id, name) VALUES (?, 'perso')");
+    struct Case {
+        const char* what;
+        bool reader;  // another connection reads on until the commit has failed
+        std::function<void(Database&, int id)> write;
+        int waits;
+    };
+    const Case cases[] = {
+        {"a reader holds its lock past the busy timeout", true,
+         [&](Database& d, int id) { d.exec(insert, {id}); }, 1},
+        {"a reader holds its lock, and a nested transaction was committed inside", true,
+         [&](Database& d, int id) {
+             {
+                 Transaction inner(d);
+                 d.exec(insert, {id});
+                 inner.commit();
+             }
+             d.exec(QStringLiteral("INSERT INTO child VALUES (?, NULL)"), {id});
+         }, 1},
+        {"a deferred foreign key is broken", false,
+         [&](Database& d, int id) {
+             d.exec(insert, {id});
+             d.exec(QStringLiteral("INSERT INTO child VALUES (?, 999)"), {id});  // no such parent
+         }, 0},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        if (c.reader) {
+            other->exec(QStringLiteral("BEGIN"));
+            other->scalar(QStringLiteral("SELECT count(*) FROM t"));
+        }
+        waits = 0;
+        int failure = 0;
+        bool openAfterCommit = true;
+        {
+            Transaction tx(*db);
+            c.write(*db, id);
+            failure = errorOf([&] { tx.commit(); });
+            openAfterCommit = db->inTransaction();
+        }
+        EXPECT_EQ(failure, err::DatabaseError);
+        EXPECT_FALSE(openAfterCommit);
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(waits, c.waits);
+        if (c.reader) {
+            EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), id - 1);  // its own snapshot
+            other->exec(QStringLiteral("COMMIT"));
+        }
+
+        // Another connection reads anew without meeting a lock: nothing of the failed write.
+        int lost = -1;
+        EXPECT_EQ(errorOf([&] {
+                      lost = other->scalar(QStringLiteral("SELECT count(*) FROM t WHERE name = 'perso'")).toInt() +
+                             other->scalar(QStringLiteral("SELECT count(*) FROM child")).toInt();
+                  }),
+                  0);
+        EXPECT_EQ(lost, 0);
+
+        // The next transaction is stored for everybody to see.
+        {
+            Transaction tx(*db);
+            db->exec(QStringLiteral("INSERT INTO t (id, name) VALUES (?, 'tenuto')"), {id});
+            tx.commit();
+        }
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(other->scalar(QStringLiteral("SELECT name FROM t WHERE id = ?"), {id}).toString(), "tenuto");
+    }
+}
+
+// Nested transactions undo only their own part, also when their writes failed; and an
+// outermost Transaction that finds its connection inside a transaction nobody owns (begun
+// outside any Transaction) ends that one first, so that its own commit stores its writes.
+TEST_F(DatabaseTest, NestedTransactionsUndoTheirPartAndALeftoverTransactionEnds) {
+    auto db = withNames({});
+    auto other = Database::open(file("t.db"), kKey);
+    const QString insert = QStringLiteral("INSERT INTO t (id, name) VALUES (?, ?)");
+    const auto stored = [&] {
+        return other->scalar(QStringLiteral("SELECT group_concat(name, ' ') FROM (SELECT name FROM t ORDER BY id)"))
+            .toString();
+    };
+    {
+        Transaction outer(*db);
+        db->exec(insert, {1, QStringLiteral("fuori")});
+        const int failure = errorOf([&] {
+            Transaction inner(*db);
+            db->exec(insert, {2, QStringLiteral("dentro")});
+            db->exec(insert, {1, QStringLiteral("doppio")});  // unique code: fails
+            inner.commit();
+        });
+        EXPECT_EQ(failure, err::DatabaseError);
+        EXPECT_TRUE(db->inTransaction());  // the outer one goes on
+        {
+            Transaction inner(*db);
+            db->exec(insert, {3, QStringLiteral("annullato")});
+            inner.rollback();
+        }
+        {
+            Transaction inner(*db);
+            db->exec(insert, {4, QStringLiteral("interno")});
+            inner.commit();
+        }
+        EXPECT_EQ(stored(), QString());  // nothing before the outer commit
+        outer.commit();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(stored(), QStringLiteral("fuori interno"));
+
+    db->exec(QStringLiteral("BEGIN"));
+    db->exec(insert, {5, QStringLiteral("orfano")});
+    {
+        Transaction tx(*db);
+        db->exec(insert, {6, QStringLiteral("nuovo")});
+        tx.commit();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(stored(), QStringLiteral("fuori interno nuovo"));
+}
+
 TEST_F(DatabaseTest, TableNamesMustBePlainIdentifiers) {
     auto db = withNames({QStringLiteral("a")});
     const QString bad[] = {QString(), QStringLiteral("1tabella"), QStringLiteral("a b"),
