@@ -75,7 +75,7 @@ protected:
                                                {"QT_QPA_PLATFORM", "xcb"},
                                                {"DISPLAY", screen_->display()},
                                                {"TMPDIR", install_.scratch().toStdString()}};
-        env.insert(extraEnv.begin(), extraEnv.end());
+        for (const auto& [name, value] : extraEnv) env[name] = value;  // the test's own values win
         return std::make_unique<ChildProcess>(std::vector<std::string>{velpoBinary()}, env,
                                               (install_.scratch() + QLatin1Char('/') + logName).toStdString());
     }
