@@ -69,8 +69,7 @@ protected:
     // The program on the test's screen and installation, its output going to logName in the
     // scratch folder.
     std::unique_ptr<ChildProcess> launchVelpo(const QString& logName, const std::map<std::string, std::string>& extraEnv) {
-        // Its temporary files (the single-instance lock among them) go with the test's folder,
-        // also when the test ends by killing it.
+        // Its temporary files go with the test's folder, also when the test ends by killing it.
         std::map<std::string, std::string> env{{"VELPO_ROOT", install_.root().toStdString()},
                                                {"QT_QPA_PLATFORM", "xcb"},
                                                {"DISPLAY", screen_->display()},
