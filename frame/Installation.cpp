@@ -24,6 +24,10 @@ QString settingsFilePath(const QString& root) {
     return root + QString::fromUtf8(SystemFolderName) + QLatin1Char('/') + QString::fromUtf8(SettingsFileName);
 }
 
+QString instanceLockPath(const QString& root) {
+    return root + QString::fromUtf8(SystemFolderName) + QLatin1Char('/') + QString::fromUtf8(InstanceLockFileName);
+}
+
 InstallationSettings readInstallationSettings(const QString& root) {
     InstallationSettings s;
     const QString path = settingsFilePath(root);

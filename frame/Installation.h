@@ -15,6 +15,11 @@ QString installationRoot();
 inline constexpr const char* SystemFolderName = "/Sistema";
 inline constexpr const char* SettingsFileName = "Impostazioni.ini";
 QString settingsFilePath(const QString& root);
+// The running program of an installation holds a lock on this file in the system folder, so
+// that every start of the same installation finds it, whatever its temporary folder. Where the
+// root cannot hold it the lock falls back to the temporary folder (see SingleInstance).
+inline constexpr const char* InstanceLockFileName = "Istanza.lock";
+QString instanceLockPath(const QString& root);
 
 struct InstallationSettings {
     QString stateFolder = QStringLiteral("/Stato");

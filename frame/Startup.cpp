@@ -175,7 +175,7 @@ void Main() {
         S.DataDrive = S.SystemDrive;
     });
     S.ErrorSection = 104;
-    g_instance = std::make_unique<SingleInstance>(root);
+    g_instance = std::make_unique<SingleInstance>(instanceLockPath(root), root);
     if (!g_instance->acquired()) {
         g_instance.reset();
         endProgram();

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSaveFile>
@@ -19,10 +18,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velpo {
 
@@ -132,15 +134,44 @@ ScreenMetrics screenMetrics() {
     return r;
 }
 
-SingleInstance::SingleInstance(const QString& key) {
-    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    lock_ = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/velpo-") + QString::fromLatin1(hash) +
-                                        QStringLiteral(".lock"));
-    lock_->setStaleLockTime(0);
-    acquired_ = lock_->tryLock(0);
+namespace {
+enum class LockTry { Held, HeldElsewhere, Unusable };
+
+// Opens path as a regular file and locks it, neither of them waiting (a pipe in the file's place
+// does not hold the start). On Held, fd is the open descriptor.
+LockTry lockFile(const QString& path, int& fd) {
+    const QByteArray name = QFile::encodeName(path);
+    fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0644);
+    // A lock file that another user made, or one on a medium that became read-only, locks as
+    // well when it is only readable.
+    if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return LockTry::Unusable;
+    LockTry result = LockTry::Unusable;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        int r;
+        while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (r == 0) return LockTry::Held;
+        if (errno == EWOULDBLOCK) result = LockTry::HeldElsewhere;
+    }
+    ::close(fd);
+    fd = -1;
+    return result;
+}
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& lockFilePath, const QString& key) {
+    LockTry t = lockFile(lockFilePath, fd_);
+    if (t == LockTry::Unusable) {
+        const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        t = lockFile(QDir::tempPath() + QStringLiteral("/velpo-") + QString::fromLatin1(hash) + QStringLiteral(".lock"),
+                     fd_);
+    }
+    acquired_ = t == LockTry::Held;
 }
 SingleInstance::~SingleInstance() {
-    if (acquired_) lock_->unlock();
+    if (fd_ >= 0) ::close(fd_);
 }
 bool SingleInstance::acquired() const { return acquired_; }
 

@@ -7,8 +7,6 @@
 #include <functional>
 #include <memory>
 
-class QLockFile;
-
 namespace velpo {
 
 // ---- Sound
@@ -48,15 +46,25 @@ ScreenMetrics screenMetrics();
 void setScreenMetricsOverride(const ScreenMetrics* m);  // tests; nullptr restores the real screen
 
 // ---- Single instance
+// An advisory lock (flock) on an open file, held while the object lives. The system lets it go
+// when the process ends, however it ends, so a program that crashed or was killed never blocks
+// the next start; the descriptor is closed on exec, so a program started meanwhile does not
+// keep it. The file stays where it is when the lock goes: removing it would let two starts lock
+// two different files.
 class SingleInstance {
 public:
-    // Holds a lock named after key in the temporary folder while the object lives.
-    explicit SingleInstance(const QString& key);
+    // Locks lockFile, created when missing (an existing one that is only readable serves as
+    // well). Where lockFile cannot be opened as a file or cannot be locked (a read-only medium,
+    // no permission, a missing folder, another kind of entry in its place), the lock is taken
+    // on a file named after key in the temporary folder instead.
+    SingleInstance(const QString& lockFile, const QString& key);
     ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
     bool acquired() const;
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    int fd_ = -1;
     bool acquired_ = false;
 };
 

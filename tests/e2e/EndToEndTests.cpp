@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <X11/keysym.h>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -68,13 +69,12 @@ protected:
     // The program on the test's screen and installation, its output going to logName in the
     // scratch folder.
     std::unique_ptr<ChildProcess> launchVelpo(const QString& logName, const std::map<std::string, std::string>& extraEnv) {
-        // Its temporary files (the single-instance lock among them) go with the test's folder,
-        // also when the test ends by killing it.
+        // Its temporary files go with the test's folder, also when the test ends by killing it.
         std::map<std::string, std::string> env{{"VELPO_ROOT", install_.root().toStdString()},
                                                {"QT_QPA_PLATFORM", "xcb"},
                                                {"DISPLAY", screen_->display()},
                                                {"TMPDIR", install_.scratch().toStdString()}};
-        env.insert(extraEnv.begin(), extraEnv.end());
+        for (const auto& [name, value] : extraEnv) env[name] = value;  // the test's own values win
         return std::make_unique<ChildProcess>(std::vector<std::string>{velpoBinary()}, env,
                                               (install_.scratch() + QLatin1Char('/') + logName).toStdString());
     }
@@ -719,21 +719,50 @@ TEST_F(EndToEnd, FiveKeysMoveARectangleAndCommitIt) {
 // ---------------------------------------------------------------------------------------------
 
 // A second start while the program runs ends at once with an ordinary status, and opens none of
-// the running program's database files (the program names each file it opens when asked to).
+// the running program's database files (the program names each file it opens when asked to);
+// also a start whose environment names another temporary folder, as another login shell, sudo
+// or a service would.
 TEST_F(EndToEnd, ASecondStartEndsSilentlyWithoutOpeningADatabaseFile) {
     const std::map<std::string, std::string> trace{{"VELPO_TRACE_DATABASE_FILES", "1"}};
     startVelpo(trace);
     ASSERT_TRUE(waitScanWindow(true, mainMenuFrames(), 101)) << "no main menu with its highlight on Disegno";
 
-    std::unique_ptr<ChildProcess> second = launchVelpo(QStringLiteral("velpo-second.log"), trace);
-    EXPECT_TRUE(endedWith(second->waitExit(), true));
-    EXPECT_FALSE(systemBox());
-    EXPECT_TRUE(app_->running());
-    const auto openedFiles = [&](const char* log) {
-        return fileContent(install_.scratch() + QLatin1Char('/') + QLatin1String(log)).count("velpo-database-file ");
+    const auto openedFiles = [&](const QString& log) {
+        return fileContent(install_.scratch() + QLatin1Char('/') + log).count("velpo-database-file ");
     };
-    EXPECT_EQ(openedFiles("velpo.log"), 3);
-    EXPECT_EQ(openedFiles("velpo-second.log"), 0) << fileContent(install_.scratch() + "/velpo-second.log").constData();
+    const QString otherTemp = install_.scratch() + QStringLiteral("/other-tmp");
+    ASSERT_TRUE(QDir().mkpath(otherTemp));
+    for (const bool otherTemporaryFolder : {false, true}) {
+        SCOPED_TRACE(otherTemporaryFolder ? "another temporary folder" : "the same temporary folder");
+        const QString log = otherTemporaryFolder ? QStringLiteral("velpo-other-tmp.log") : QStringLiteral("velpo-second.log");
+        std::map<std::string, std::string> env = trace;
+        if (otherTemporaryFolder) env["TMPDIR"] = otherTemp.toStdString();
+        std::unique_ptr<ChildProcess> second = launchVelpo(log, env);
+        EXPECT_TRUE(endedWith(second->waitExit(), true));
+        EXPECT_FALSE(systemBox());
+        EXPECT_TRUE(app_->running());
+        EXPECT_EQ(openedFiles(log), 0) << fileContent(install_.scratch() + QLatin1Char('/') + log).constData();
+    }
+    EXPECT_EQ(openedFiles(QStringLiteral("velpo.log")), 3);
+}
+
+// A program killed outright (SIGKILL: it lets nothing go itself) leaves nothing behind that
+// refuses the next start: that one opens its databases and shows the main menu.
+TEST_F(EndToEnd, AStartAfterTheProgramWasKilledStartsNormally) {
+    const std::map<std::string, std::string> trace{{"VELPO_TRACE_DATABASE_FILES", "1"}};
+    startVelpo(trace);
+    const std::optional<ScanView> first = waitScanWindow(true, mainMenuFrames(), 101);
+    ASSERT_TRUE(first) << "no main menu with its highlight on Disegno";
+    const pid_t killed = app_->pid();
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    const std::optional<int> status = app_->waitExit();
+    ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return !topmost(true); })) << "the killed program's window stays on show";
+
+    app_ = launchVelpo(QStringLiteral("velpo-after-kill.log"), trace);
+    EXPECT_TRUE(waitScanWindow(true, mainMenuFrames(), 101)) << "no main menu after the killed program";
+    EXPECT_TRUE(app_->running());
+    EXPECT_EQ(fileContent(install_.scratch() + QStringLiteral("/velpo-after-kill.log")).count("velpo-database-file "), 3);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velpo;
 using velpo::test::findForm;
@@ -58,6 +66,122 @@ QString inactiveButtonNotice(const QString& email, const QString& phone) {
                        "Premere «OK» per proseguire!"}
         .join(QChar(13));
 }
+
+// Sets TMPDIR, which the temporary folder follows, and restores it when it goes.
+class TemporaryFolderSetting {
+public:
+    TemporaryFolderSetting() : wasSet_(qEnvironmentVariableIsSet("TMPDIR")), saved_(qgetenv("TMPDIR")) {}
+    ~TemporaryFolderSetting() {
+        if (wasSet_) qputenv("TMPDIR", saved_);
+        else qunsetenv("TMPDIR");
+    }
+    TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+    TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+    void set(const QString& folder) const { qputenv("TMPDIR", QFile::encodeName(folder)); }
+
+private:
+    bool wasSet_;
+    QByteArray saved_;
+};
+
+// Runs body in a child process as a user without the test's privileges and gives back what body
+// returned (0 to 125). Tests may run as root, whom no permission refuses: the child then becomes
+// the unprivileged user "nobody".
+int runWithoutPrivileges(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
+        ::_exit(body());
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A child process that takes the installation's lock as a start-up does and holds it until it is
+// killed.
+class LockHoldingProcess {
+public:
+    explicit LockHoldingProcess(const QString& root) {
+        int report[2], hold[2];
+        if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            SingleInstance lock(instanceLockPath(root), root);
+            const char taken = lock.acquired() ? '1' : '0';
+            (void)!::write(report[1], &taken, 1);
+            char c;
+            (void)!::read(hold[0], &c, 1);  // nobody writes: it waits to be killed
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        ::close(hold[0]);
+        hold_ = hold[1];
+        char taken = 0;
+        while (::read(report[0], &taken, 1) < 0 && errno == EINTR) {
+        }
+        ::close(report[0]);
+        acquired_ = taken == '1';
+    }
+    ~LockHoldingProcess() {
+        kill();
+        if (hold_ >= 0) ::close(hold_);
+    }
+    bool acquired() const { return acquired_; }
+    // SIGKILL: the process has no chance to let anything go itself.
+    bool kill() {
+        if (pid_ <= 0) return false;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    bool acquired_ = false;
+};
+
+// A program started by one that holds the lock, running on after the holder has gone.
+class ProgramStartedMeanwhile {
+public:
+    ProgramStartedMeanwhile() {
+        int started[2];
+        if (::pipe2(started, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(started[1]);
+        // The pipe closes when the child has replaced itself with the program.
+        char c;
+        while (::read(started[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        ::close(started[0]);
+    }
+    ~ProgramStartedMeanwhile() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    bool running() const {
+        siginfo_t info{};
+        return pid_ > 0 && ::waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
 }  // namespace
 
 class StartupTest : public velpo::test::AppFixture {
@@ -241,7 +365,7 @@ TEST_F(StartupTest, DatabaseFilesAreOpenedOnlyOnceTheChecksHavePassed) {
          nothing, 0, true},
         {"another instance running",
          [&](const QString& r) {
-             running = std::make_unique<SingleInstance>(r);
+             running = std::make_unique<SingleInstance>(instanceLockPath(r), r);
              ASSERT_TRUE(running->acquired());
          },
          nothing, 0, true},
@@ -340,6 +464,35 @@ TEST_F(StartupTest, RefusedScreenWarnsAndAnnullaEndsBeforeAnyDatabaseOpens) {
     EXPECT_FALSE(S.DrawingsDatabase);
 }
 
+// The lock goes with the process that holds it, however it ends: a program that was killed
+// leaves nothing that refuses the next start, which opens its databases and shows the main menu.
+TEST_F(StartupTest, ALockHeldByAKilledProcessDoesNotBlockTheNextStart) {
+    install();
+    LockHoldingProcess killed(root());
+    ASSERT_TRUE(killed.acquired());
+    EXPECT_FALSE(SingleInstance(instanceLockPath(root()), root()).acquired()) << "the other process holds no lock";
+    ASSERT_TRUE(killed.kill());
+    const int opened = Database::filesOpened();
+    start();
+    EXPECT_FALSE(ended_);
+    EXPECT_TRUE(findForm<MenuGenerale>());
+    EXPECT_EQ(Database::filesOpened() - opened, 3);
+}
+
+// A program started while the lock is held (a child of this process) does not inherit the lock:
+// once its holder has let it go, the next start takes it, though that program still runs.
+TEST_F(StartupTest, AProgramStartedWhileTheLockIsHeldDoesNotKeepIt) {
+    install();
+    std::unique_ptr<ProgramStartedMeanwhile> program;
+    {
+        SingleInstance held(instanceLockPath(root()), root());
+        ASSERT_TRUE(held.acquired());
+        program = std::make_unique<ProgramStartedMeanwhile>();
+    }
+    ASSERT_TRUE(program->running());
+    EXPECT_TRUE(SingleInstance(instanceLockPath(root()), root()).acquired());
+}
+
 TEST_F(StartupTest, RefusedScreenWithOkGoesOn) {
     install();
     setScreen(1024, 768, 12);
@@ -348,14 +501,123 @@ TEST_F(StartupTest, RefusedScreenWithOkGoesOn) {
     EXPECT_TRUE(findForm<MenuGenerale>());
 }
 
+// A second start of the same installation ends silently before it opens a database file, also
+// when its environment names another temporary folder (another login shell, sudo, a service).
 TEST_F(StartupTest, ASecondInstanceEndsSilently) {
     install();
-    SingleInstance first(root());
-    ASSERT_TRUE(first.acquired());
-    start();
-    EXPECT_TRUE(ended_);
-    EXPECT_EQ(programExitStatus(), 0);
-    EXPECT_TRUE(systemMessages_.empty());
-    EXPECT_EQ(findForm<BaseVuoto>(), nullptr);
-    EXPECT_EQ(S.ErrorSection, 104);
+    test::TempDir firstTemp, secondTemp;
+    const TemporaryFolderSetting tmp;
+    for (const bool otherTemporaryFolder : {false, true}) {
+        SCOPED_TRACE(otherTemporaryFolder ? "another temporary folder" : "the same temporary folder");
+        startAnotherRun();
+        tmp.set(firstTemp.qpath());
+        SingleInstance first(instanceLockPath(root()), root());
+        ASSERT_TRUE(first.acquired());
+        if (otherTemporaryFolder) tmp.set(secondTemp.qpath());
+        EXPECT_FALSE(SingleInstance(instanceLockPath(root()), root()).acquired());
+        const int opened = Database::filesOpened();
+        start();
+        EXPECT_TRUE(ended_);
+        EXPECT_EQ(programExitStatus(), 0);
+        EXPECT_TRUE(systemMessages_.empty());
+        EXPECT_EQ(findForm<BaseVuoto>(), nullptr);
+        EXPECT_EQ(findForm<MenuGenerale>(), nullptr);
+        EXPECT_EQ(S.ErrorSection, 104);
+        EXPECT_EQ(Database::filesOpened(), opened);
+    }
+}
+
+// The lock lives in the installation's system folder. Where the root cannot hold it (no
+// folder there, another kind of entry in its place, a folder the user may not write), it falls
+// back to a file in the temporary folder; in either place a second holder is refused. A lock
+// file that the user may only read still serves: a program of another user holding it refuses
+// the start, and once it is gone the start takes it there.
+TEST_F(StartupTest, TheLockLivesInTheSystemFolderElseInTheTemporaryFolder) {
+    enum class Place { SystemFolder, TemporaryFolder };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& root)> arrange;
+        bool asAnotherUser;  // the test runs as a user who may not write the system folder
+        Place place;
+    };
+    const auto readOnlyLockFile = [](const QString& r) {
+        QFile f(instanceLockPath(r));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    };
+    const auto readOnlySystemFolder = [](const QString& r) {
+        ASSERT_EQ(::chmod(QFile::encodeName(r + SystemFolderName).constData(), 0555), 0);
+    };
+    const Case cases[] = {
+        {"an installed root", [](const QString&) {}, false, Place::SystemFolder},
+        {"no root", [](const QString& r) { ASSERT_TRUE(QDir(r).removeRecursively()); }, false, Place::TemporaryFolder},
+        {"no system folder", [](const QString& r) { ASSERT_TRUE(QDir(r + SystemFolderName).removeRecursively()); },
+         false, Place::TemporaryFolder},
+        {"a folder in the lock file's place", [](const QString& r) { ASSERT_TRUE(QDir().mkdir(instanceLockPath(r))); },
+         false, Place::TemporaryFolder},
+        {"a system folder the user may not write", readOnlySystemFolder, true, Place::TemporaryFolder},
+        {"a lock file the user may only read",
+         [&](const QString& r) {
+             readOnlyLockFile(r);
+             readOnlySystemFolder(r);
+         },
+         true, Place::SystemFolder},
+    };
+    test::TempDir top;
+    // Another user must reach the roots and write its temporary folder.
+    ASSERT_EQ(::chmod(top.path().c_str(), 0755), 0);
+    const TemporaryFolderSetting tmp;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString caseRoot = top.qpath() + QString("/root%1").arg(++n);
+        const QString caseTemp = top.qpath() + QString("/tmp%1").arg(n);
+        ASSERT_TRUE(QDir().mkdir(caseTemp));
+        ASSERT_EQ(::chmod(QFile::encodeName(caseTemp).constData(), 01777), 0);
+        ASSERT_TRUE(installVelpo(caseRoot));
+        c.arrange(caseRoot);
+        const bool rootBefore = QFileInfo::exists(caseRoot);
+        const bool systemFolderBefore = QFileInfo::exists(caseRoot + SystemFolderName);
+        const bool lockBefore = QFileInfo::exists(instanceLockPath(caseRoot));
+        tmp.set(caseTemp);
+
+        // Each case reports what it found as bits: the first holder took the lock, a second one
+        // was refused, and the one that comes after the first has gone takes it.
+        const int first = 1, secondRefused = 2, takenAfter = 4;
+        const auto check = [&] {
+            int found = 0;
+            {
+                SingleInstance a(instanceLockPath(caseRoot), caseRoot);
+                if (a.acquired()) found |= first;
+                if (!SingleInstance(instanceLockPath(caseRoot), caseRoot).acquired()) found |= secondRefused;
+            }
+            if (SingleInstance(instanceLockPath(caseRoot), caseRoot).acquired()) found |= takenAfter;
+            return found;
+        };
+        if (!c.asAnotherUser) {
+            EXPECT_EQ(check(), first | secondRefused | takenAfter);
+        } else {
+            EXPECT_EQ(runWithoutPrivileges(check), first | secondRefused | takenAfter);
+            if (c.place == Place::SystemFolder) {
+                // While this user's program holds the lock, the other user's start is refused.
+                SingleInstance held(instanceLockPath(caseRoot), caseRoot);
+                ASSERT_TRUE(held.acquired());
+                const auto takes = [&] { return SingleInstance(instanceLockPath(caseRoot), caseRoot).acquired() ? 1 : 0; };
+                EXPECT_EQ(runWithoutPrivileges(takes), 0);
+            }
+        }
+
+        const QStringList inTemp = QDir(caseTemp).entryList({"velpo-*.lock"}, QDir::Files | QDir::Hidden);
+        if (c.place == Place::SystemFolder) {
+            EXPECT_TRUE(inTemp.isEmpty()) << inTemp.join(' ').toStdString();
+            EXPECT_TRUE(QFileInfo(instanceLockPath(caseRoot)).isFile());
+        } else {
+            EXPECT_EQ(inTemp.size(), 1);
+            // Nothing is made in the root, nor the root itself.
+            EXPECT_EQ(QFileInfo::exists(caseRoot), rootBefore);
+            EXPECT_EQ(QFileInfo::exists(caseRoot + SystemFolderName), systemFolderBefore);
+            EXPECT_EQ(QFileInfo::exists(instanceLockPath(caseRoot)), lockBefore);
+        }
+        ::chmod(QFile::encodeName(caseRoot + SystemFolderName).constData(), 0755);
+    }
 }
