@@ -424,6 +424,7 @@ TEST_F(LoadSaveTest, ANameThatOnlyAnotherFolderHoldsIsAccepted) {
                   "Prato/2");
         EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM AzioniDisegni WHERE CodiceDisegno = 7").toInt(), 1);
     }
+}
 
 // Another program reads the drawings database and keeps its read open past the busy timeout
 // while Fissa le modifiche sul Disegno or Salva Disegno (a new name) stores: the failure is

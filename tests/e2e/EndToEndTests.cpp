@@ -854,6 +854,7 @@ TEST_F(EndToEnd, AfterTheDirectionChooserClosesTheCaptionNamesTheEditCommandAgai
 
     screen_->tap(Enter);
     EXPECT_TRUE(waitWindowLike(*chooser)) << "the select switch did not act on Modifica Inizio Linea";
+}
 
 // Another program reads the drawings database while a line is committed with the five keys, and
 // keeps its read until the program has given up waiting for it: the error box reports the
