@@ -219,7 +219,9 @@ void writeFileAtomically(const QString& path, const QByteArray& data) {
             throw VbError(err::PathNotFound, QStringLiteral("Cartella non trovata: ") + QFileInfo(path).absolutePath());
         raiseErrno(e, QStringLiteral("Impossibile scrivere ") + path);
     }
-    if (f.write(data) != data.size()) {
+    // The data may wait in the file's buffer: a write that fails (a full disk) shows only at the
+    // flush, which commit() would pass over, putting a short file in place of the old one.
+    if (f.write(data) != data.size() || !f.flush()) {
         const int e = errno ? errno : EIO;
         f.cancelWriting();
         raiseErrno(e, QStringLiteral("Impossibile scrivere ") + path);

@@ -64,6 +64,33 @@ void setDrawing(std::vector<DrawingAction> actions) {
     }
 }
 
+// The colour chooser's palette, buttons 101 to 122, as red + 256 x green + 65536 x blue.
+constexpr VbColour ThePalette[] = {
+    0xFFFFFF,  // 101 white
+    0x00FFFF,  // 102 light yellow
+    0xFF00FF,  // 103 light magenta
+    0x0000FF,  // 104 light red
+    0xFFFF00,  // 105 light cyan
+    0x00FF00,  // 106 light green
+    0xFF0000,  // 107 light blue
+    0x808080,  // 108 grey
+    0x008080,  // 109 dark yellow
+    0x800080,  // 110 magenta
+    0x000080,  // 111 red
+    0x808000,  // 112 cyan
+    0x008000,  // 113 green
+    0x800000,  // 114 blue
+    0x000000,  // 115 black
+    0x004080,  // 116 brown
+    0x000040,  // 117 dark brown
+    0x0080FF,  // 118 orange
+    0x4080FF,  // 119 light orange
+    0xA6A6FF,  // 120 pink
+    0x8888FF,  // 121 salmon
+    0xA7F25B,  // 122 mint green
+};
+VbColour paletteOf(int button) { return ThePalette[button - 101]; }
+
 VbColour swatchColour() { return fromQColor(env()->zoneColourSwatch()->palette().color(QPalette::Window)); }
 
 }  // namespace
@@ -142,7 +169,7 @@ TEST_F(ColourFlipObjectTest, ColourChooserStartsOnTheCurrentColourAndReturnsWhat
             EXPECT_EQ(colours_()->scanState().ScanRunning, 0);
         });
         s.enter().run();
-        EXPECT_EQ(colourAnswer, QuadroSceltaColore1::paletteColour(c.start));
+        EXPECT_EQ(colourAnswer, paletteOf(c.start));
         EXPECT_EQ(Form::topForm(), nullptr);
     }
     // Black is chosen as 0, which is not the cancel's -1.
@@ -228,7 +255,7 @@ TEST_F(ColourFlipObjectTest, ColourChooserModeFourArrowsMoveOnTheGrid) {
         });
         s.space().call([&] { EXPECT_EQ(position<QuadroSceltaColore1>(), c.to); });  // Space means nothing
         s.enter().run();
-        EXPECT_EQ(colourAnswer, QuadroSceltaColore1::paletteColour(c.to));
+        EXPECT_EQ(colourAnswer, paletteOf(c.to));
     }
     // The arrows reach the two picture buttons of the last row.
     auto s = script();
@@ -270,8 +297,9 @@ TEST_F(ColourFlipObjectTest, ColourChooserLayoutAndLook) {
             EXPECT_EQ(w->button(124)->picturePath(), ":/pictures/colour-cancel.svg");
             const QImage img = snapshot(w, "colour-chooser");
             for (int i = 101; i <= 122; ++i) {
+                EXPECT_EQ(w->button(i)->backColour(), paletteOf(i)) << i;
                 const QPoint c = test::placeInWindow(w->button(i)).center();
-                EXPECT_EQ(velpo::test::pixelAt(img, c.x(), c.y()), QuadroSceltaColore1::paletteColour(i)) << i;
+                EXPECT_EQ(velpo::test::pixelAt(img, c.x(), c.y()), paletteOf(i)) << i;
             }
             // The green frame around the current colour's button (104), and the black strip.
             const QRect b = test::placeInWindow(w->button(104));

@@ -766,6 +766,48 @@ TEST_F(SettingsPanelTest, SaveObjectRefusalsAndEndingsWithoutAName) {
     EXPECT_TRUE(storedObjects().empty());
 }
 
+TEST_F(SettingsPanelTest, SaveObjectStoresANameOfFortyLettersWholeAndAsksAgainForALongerOne) {
+    // The writer is opened for names of at most 40 characters, the width of a list row's name.
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const QString forty = (letters + letters).left(40);
+    struct Case {
+        QString typed;
+        bool stored;
+    };
+    const Case cases[] = {{forty, true}, {forty + "Z", false}};
+    open(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.size());
+        S.ObjectsDatabase->exec("DELETE FROM Oggetti");
+        activeObject();
+        g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+        g_writer = FakeWriter{};
+        g_writer.answers = {{c.typed}, {}};  // the second opening is closed without a text
+        withPanel([&](auto& s) {
+            s.call(press(QuadroSettaggi::SaveObjectButton)).call(answer(101));  // "Salvare l'Oggetto Attivo?"
+            if (c.stored) s.call(answer(101));                                  // the confirmation
+            s.call(press(QuadroSettaggi::CloseButton));
+        });
+        if (c.stored) {
+            EXPECT_EQ(storedObjects(), (std::vector<StoredObject>{{1, forty, 3, 2}}));
+            EXPECT_EQ(g_writer.maxLengths, std::vector<int>{40});
+            // Listed whole: the name fills the row's name width and reads back unchanged.
+            S.ObjectFolderCode = 3;
+            FillObjectList();
+            ASSERT_EQ(S.ListRowCount, 1);
+            const auto row = readListEntry(S.ListRows[1]);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->name, forty);
+            EXPECT_EQ(row->number, 1);
+        } else {
+            // Longer than a name can be: refused, and the writer asks again afresh.
+            EXPECT_TRUE(storedObjects().empty());
+            EXPECT_EQ(g_writer.maxLengths, (std::vector<int>{40, 40}));
+            EXPECT_EQ(g_writer.presets, (std::vector<QStringList>{{}, {}}));
+        }
+    }
+}
+
 TEST_F(SettingsPanelTest, SaveObjectRefusesANameThatCannotBeAFileName) {
     open(3);
     activeObject();

@@ -223,8 +223,9 @@ TEST_F(StrandingTest, EveryWindowIsWorkedAndLeftByTheSwitchesAlone) {
 
 TEST_F(StrandingTest, ACommandCutShortByAnErrorPassedSilentlyLeavesItsWindowScanning) {
     // An error that the reporter passes without a word, raised in what a command opens: an
-    // overflow while the section that the list chooser leaves behind is current. The command
-    // is over all the same, and the window in front scans on at once.
+    // overflow while the section that the list chooser leaves behind is current, or a missing
+    // record in a step of the main menu's command. The command is over all the same, and the
+    // window in front scans on at once.
     const auto failSilently = [] {
         S.ErrorSection = 2290;
         throw VbError(err::Overflow, QStringLiteral("Overflow"));
@@ -234,14 +235,28 @@ TEST_F(StrandingTest, ACommandCutShortByAnErrorPassedSilentlyLeavesItsWindowScan
         failSilently();
         return -1;
     };
+    registerScreen(ScreenKind::Information, []() -> Form* {
+        throw VbError(err::NoCurrentRecord, QStringLiteral("Nessun record corrente."));
+    });
     struct Case {
         const char* what;
-        std::function<void()> open;  // the window in front, over the environment
+        bool overEnvironment;
+        std::function<void()> open;  // the window in front
         int command;
+        int closeButton;  // 0: the window stays
     };
     const Case cases[] = {
-        {"drawing environment, Scrittura Testi", [] {}, 128},
-        {"settings panel, Colore Linea", [] { ShowSettingsPanel(); }, QuadroSettaggi::LineColourButton},
+        {"drawing environment, Scrittura Testi", true, [] {}, 128, 0},
+        {"settings panel, Colore Linea", true, [] { ShowSettingsPanel(); }, QuadroSettaggi::LineColourButton,
+         QuadroSettaggi::CloseButton},
+        {"main menu, Informazioni", false, openMenu, 103, 0},
+        {"list chooser, new folder", false,
+         [] {
+             S.ListKind = ListDrawingFolders;
+             S.ListSubMode = 2;
+             ShowChoiceList();
+         },
+         QuadroMostraLista::NewFolderButton, QuadroMostraLista::ExitButton},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,8 +264,10 @@ TEST_F(StrandingTest, ACommandCutShortByAnErrorPassedSilentlyLeavesItsWindowScan
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         S.ActiveFolderCode = 1;
         apply({1, 1});
-        openEnvironment();
-        oneLine();
+        if (c.overEnvironment) {
+            openEnvironment();
+            oneLine();
+        }
         QPointer<Form> window;
         auto s = script();
         s.call([&] { c.open(); });
@@ -269,9 +286,11 @@ TEST_F(StrandingTest, ACommandCutShortByAnErrorPassedSilentlyLeavesItsWindowScan
         });
         s.advance(1000).call([&] {
             ASSERT_TRUE(top());
+            EXPECT_EQ(top(), window.data());
             EXPECT_NE(top()->scanState().ScanPosition, c.command);
-            if (auto* panel = qobject_cast<QuadroSettaggi*>(top())) panel->Click(QuadroSettaggi::CloseButton);
+            if (c.closeButton) top()->Click(c.closeButton);
         });
         s.run();
     }
+    registerInformationScreen();
 }

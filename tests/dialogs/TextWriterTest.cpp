@@ -569,6 +569,46 @@ TEST_F(TextWriterTest, ImportThatCannotBeUsedKeepsTheText) {
         .run();
 }
 
+TEST_F(TextWriterTest, ImportOfADocumentAsLongAsTheWriterHoldsIsTakenWholeAndOneCharacterMoreIsRefused) {
+    // A plain text of n characters, lines of 80 with their carriage returns, and its document.
+    const auto text = [](int n) {
+        QString t;
+        for (int i = 0; i < n; ++i) t += (i % 80 == 79 && i != n - 1) ? QChar(13) : QChar(u'a' + i % 26);
+        return t;
+    };
+    const auto document = [](QString t) { return rtf(t.replace(CR, QStringLiteral("\\par ")).toLatin1().constData()); };
+    struct Case {
+        int maxLength;  // the caller's limit: none for a text element, 40 for a name
+        int length;
+        bool taken;
+    };
+    const Case cases[] = {
+        {0, W::HardMaxLength, true},
+        {0, W::HardMaxLength + 1, false},
+        {40, 40, true},
+        {40, 41, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxLength << ", " << c.length);
+        const QString wanted = text(c.length);
+        fakeChooser(writeFile("doc.rtf", document(wanted)));
+        preset({"old"}, c.maxLength);
+        S.MessageText.clear();
+        auto s = script();
+        s.call(open()).call([] { writer()->TastoFunzTesto_Click(W::FnImport); });
+        if (!c.taken) s.enter();  // OK on the message
+        s.call([&] {
+             W* w = writer();
+             EXPECT_EQ(w->bareText(), c.taken ? wanted : QStringLiteral("old"));
+             EXPECT_EQ(w->cursorPosition(), w->bareText().size());
+             w->TastoFunzTesto_Click(W::FnConfirm);
+         }).run();
+        EXPECT_EQ(S.MessageText.contains(QStringLiteral("Il File di Testo non può essere importato!")), !c.taken)
+            << S.MessageText.toStdString();
+        EXPECT_EQ(result().join(QString()), c.taken ? wanted : QStringLiteral("old"));
+    }
+}
+
 TEST_F(TextWriterTest, FontKeyOpensTheFontPanelBesideTheWriterAndTheScanGoesOn) {
     S.OperatingMode = 1;
     preset({"AB"});

@@ -1,0 +1,298 @@
+// A full disk is reported as error 61, "TROPPO PIENO", whichever write meets it: a row of the
+// drawings database (a drawing saved, a folder made), a file (a drawing's bitmap, the
+// active-folder file that Esci writes) or a new directory; and what was stored before stays as
+// it was. The writes are real: a small file system of its own (tmpfs) is mounted over the folder
+// in question and filled to the brim. Mounting needs a user and mount namespace of the tests'
+// own, which velpo_disk_full_tests gives them (ctest -R DiskFull); run any other way they skip.
+#include "archive/ActionStore.h"
+#include "archive/ChoiceLists.h"
+#include "archive/QuadroMostraLista.h"
+#include "archive/Saving.h"
+#include "frame/DialogRegistry.h"
+#include "frame/Installation.h"
+#include "frame/MenuGenerale.h"
+#include "frame/ScreenSwitch.h"
+#include "frame/State.h"
+#include "platform/Database.h"
+#include "support/AppFixture.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace velpo;
+using velpo::test::findForm;
+
+namespace {
+
+// Set by velpo_disk_full_tests inside the namespace it makes.
+constexpr const char* NamespaceVariable = "VELPO_DISK_FULL_TESTS";
+
+QString diskFullReport(int section) {
+    return QStringLiteral("ERRORE:  Il Dischetto in uso e` TROPPO PIENO: SOSTITUIRLO! (61/%1)").arg(section);
+}
+
+QByteArray fileContent(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+ActionArray lines(int n) {
+    ActionArray list;
+    redim(list, std::size_t(n));
+    for (int i = 1; i <= n; ++i) list[std::size_t(i)] = test::twoPoint(KindLine, i, i * 10, i * 100, i * 1000);
+    return list;
+}
+
+QImage picture(QColor c) {
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+}  // namespace
+
+class DiskFull : public velpo::test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (qEnvironmentVariable(NamespaceVariable) != QLatin1String("1"))
+            GTEST_SKIP() << "a full disk is made by mounting a small file system, which these tests do only in a "
+                            "mount namespace of their own: run velpo_disk_full_tests, the ctest entry DiskFull";
+    }
+    void TearDown() override {
+        AppFixture::TearDown();  // the databases are closed first
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+    }
+    // A small file system of its own over a folder of the installation root, made before the
+    // installation fills it.
+    void smallDisk(const QString& folder, const char* options) {
+        ASSERT_TRUE(QDir().mkpath(root() + folder));
+        const std::string path = (root() + folder).toStdString();
+        ASSERT_EQ(::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options), 0)
+            << "mount over " << path << ": " << std::strerror(errno);
+        mounts_.push_back(path);
+    }
+    // Whether a folder is one this test mounted: only those are ever filled.
+    bool onSmallDisk(const QString& folder) const {
+        const std::string path = (root() + folder).toStdString();
+        struct statfs fs {};
+        return std::find(mounts_.begin(), mounts_.end(), path) != mounts_.end() && ::statfs(path.c_str(), &fs) == 0 &&
+               fs.f_type == TMPFS_MAGIC;
+    }
+    // Fills the file system of a folder to the brim: no block is left for any write.
+    void fillUp(const QString& folder) {
+        ASSERT_TRUE(onSmallDisk(folder)) << folder.toStdString();
+        const std::string path = (root() + folder + "/Riempitivo").toStdString();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        const std::vector<char> block(64 * 1024, 'x');
+        int e = 0;
+        for (std::size_t size : {block.size(), std::size_t(1)}) {
+            while (::write(fd, block.data(), size) > 0) {
+            }
+            e = errno;
+        }
+        ::close(fd);
+        ASSERT_EQ(e, ENOSPC) << std::strerror(e);
+    }
+    // Takes every free file slot of the file system of a folder: nothing new can be made in it.
+    void takeEveryInode(const QString& folder) {
+        ASSERT_TRUE(onSmallDisk(folder)) << folder.toStdString();
+        int e = 0;
+        for (int i = 0; i < 100000 && e == 0; ++i) {
+            const std::string path = (root() + folder + QStringLiteral("/Segnaposto%1").arg(i)).toStdString();
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0) e = errno;
+            else ::close(fd);
+        }
+        ASSERT_EQ(e, ENOSPC) << std::strerror(e);
+    }
+    void emptyOut(const QString& folder) {
+        for (const QString& f : QDir(root() + folder).entryList({"Riempitivo", "Segnaposto*"}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(root() + folder + "/" + f));
+    }
+    // The one message shown since the last look: the error report of a full disk.
+    void expectDiskFullReport(int section) {
+        ASSERT_EQ(systemMessages_.size(), 1u);
+        EXPECT_EQ(systemMessages_[0].text, diskFullReport(section));
+        EXPECT_EQ(systemMessages_[0].title, "VELPO");
+        EXPECT_EQ(systemMessages_[0].icon, SystemIcon::Critical);
+        systemMessages_.clear();
+    }
+    Database& drawings() { return *S.DrawingsDatabase; }
+    int rows(const QString& table, const QString& where, const QVariantList& p) {
+        return drawings().scalar(QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(table, where), p).toInt();
+    }
+
+    const InstallationSettings folders_;
+    std::vector<std::string> mounts_;
+};
+
+TEST_F(DiskFull, ASaveIsReportedAsDiskFullAndTheStoredDrawingStaysWhole) {
+    ASSERT_NO_FATAL_FAILURE(smallDisk(folders_.dataFolder, "size=2m"));
+    ASSERT_NO_FATAL_FAILURE(smallDisk(folders_.bitmapsFolder, "size=2m"));
+    install();
+    openDatabases();
+    S.ActiveFolderCode = 1;
+    S.ActiveFolderName = "\u00B7Disegni Generale";
+    // Prato, saved while there is room.
+    S.DrawingState = 2;
+    S.SaveAsNewFlag = 0;
+    S.ActiveDrawingName = "Prato";
+    S.ActionList = lines(3);
+    S.ActionCount = 3;
+    ASSERT_TRUE(SaveDrawing(picture(Qt::green)));
+    const std::int32_t prato = S.ActiveDrawingCode;
+    const QString pratoBitmap = DrawingBitmapPath();
+    const QByteArray pratoPicture = fileContent(pratoBitmap);
+    ASSERT_FALSE(pratoPicture.isEmpty());
+
+    struct Case {
+        const char* what;
+        QString fullFolder;
+        int section;
+        bool rowsStored;  // the full disk is met only by the bitmap, after the rows
+    };
+    const Case cases[] = {
+        {"the database's disk", folders_.dataFolder, 2000, false},
+        {"the bitmaps' disk", folders_.bitmapsFolder, 2010, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(fillUp(c.fullFolder));
+        systemMessages_.clear();
+        // A new drawing.
+        S.DrawingState = 2;
+        S.ActiveDrawingCode = 0;
+        S.ActiveDrawingName = "Casa";
+        S.ActionList = lines(2);
+        S.ActionCount = 2;
+        EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+        expectDiskFullReport(c.section);
+        EXPECT_EQ(rows(S.DrawingsTable, "WHERE NomeDisegno = ?", {"Casa"}), c.rowsStored ? 1 : 0);
+        EXPECT_EQ(S.DrawingState, 2);  // still new
+        EXPECT_FALSE(QFile::exists(DrawingBitmapPath()));
+        // Prato saved again, with one line.
+        S.DrawingState = 1;
+        S.ActiveDrawingCode = prato;
+        S.ActiveDrawingName = "Prato";
+        S.ActionList = lines(1);
+        S.ActionCount = 1;
+        EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+        expectDiskFullReport(c.section);
+        // Nothing stored before is lost: the old rows stay where the rows could not be written,
+        // and the old bitmap stays whole either way.
+        const ActionArray stored = readActions(drawings(), S.DrawingActionsTable, "CodiceDisegno", prato);
+        ASSERT_EQ(stored.size(), std::size_t(c.rowsStored ? 2 : 4));
+        EXPECT_EQ(stored.back().YFine, c.rowsStored ? 1000 : 3000);
+        EXPECT_EQ(fileContent(pratoBitmap), pratoPicture);
+        emptyOut(c.fullFolder);
+        drawings().exec(QStringLiteral("DELETE FROM \"%1\" WHERE NomeDisegno = 'Casa'").arg(S.DrawingsTable));
+    }
+}
+
+TEST_F(DiskFull, EsciIsReportedAsDiskFullAndTheProgramStaysOpenWithTheFileAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(smallDisk(folders_.stateFolder, "size=64k"));
+    install();
+    openDatabases();
+    const QString file = root() + folders_.stateFolder + "/CartellaVelpo.Crt";
+    const QByteArray before = fileContent(file);
+    ASSERT_EQ(before, QByteArray(" 1 \r\n"));
+    drawings().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (7, 'Animali')").arg(S.DrawingFoldersTable));
+    S.ActiveFolderCode = 7;
+    S.ActiveFolderName = "Animali";
+    S.OperatingMode = 1;
+    S.SelectKey = 1;
+    S.ScanKey = 2;
+    S.ScanLatencyMs = 1000;
+    const auto esci = [this] {
+        auto s = script();
+        s.call([] { static_cast<MenuGenerale*>(openMainMenu())->showFullScreenFixed(); })
+            .advance(4000)
+            .call([] { ASSERT_EQ(findForm<MenuGenerale>()->scanState().ScanPosition, 105); })
+            .enter()
+            .run();
+    };
+    ASSERT_NO_FATAL_FAILURE(fillUp(folders_.stateFolder));
+    esci();
+    expectDiskFullReport(2400);
+    EXPECT_FALSE(ended_);
+    EXPECT_TRUE(S.DrawingsDatabase->isOpen());
+    EXPECT_TRUE(S.ConfigDatabase->isOpen());
+    ASSERT_TRUE(findForm<MenuGenerale>());
+    EXPECT_EQ(findForm<MenuGenerale>()->scanState().ScanRunning, 1);
+    EXPECT_EQ(fileContent(file), before);
+    // With room made on the disk, Esci goes through.
+    emptyOut(folders_.stateFolder);
+    Form::unloadAll();
+    esci();
+    EXPECT_TRUE(ended_);
+    EXPECT_TRUE(systemMessages_.empty());
+    EXPECT_EQ(fileContent(file), QByteArray(" 7 \r\n"));
+}
+
+TEST_F(DiskFull, ANewFolderIsReportedAsDiskFullAndTheFoldersStayAsTheyWere) {
+    ASSERT_NO_FATAL_FAILURE(smallDisk(folders_.dataFolder, "size=2m"));
+    ASSERT_NO_FATAL_FAILURE(smallDisk(folders_.bitmapsFolder, "size=2m,nr_inodes=64"));
+    install();
+    openDatabases();
+    registerArchiveWindows();
+    S.OperatingMode = 4;
+    S.SelectKey = 1;
+    S.ScanKey = 2;
+    S.ScanLatencyMs = 1000;
+    struct Case {
+        const char* what;
+        QString name;
+        QString fullFolder;
+        bool noFileSlots;  // full of files rather than of data
+        bool rowStored;    // the row is stored before the directory is made
+    };
+    const Case cases[] = {
+        {"the database's disk", "Animali", folders_.dataFolder, false, false},
+        {"no room for a directory", "Casa", folders_.bitmapsFolder, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.noFileSlots ? takeEveryInode(c.fullFolder) : fillUp(c.fullFolder));
+        systemMessages_.clear();
+        frameDialogs().showTextWriter = [name = c.name] {
+            S.TextLineCount = 1;
+            S.TextLines = {QString(), name};
+        };
+        const int foldersBefore = rows(S.DrawingFoldersTable, {}, {});
+        script()
+            .call([] {
+                S.ListKind = ListDrawingFolders;
+                S.ListSubMode = 2;
+                ShowChoiceList();
+            })
+            .call([&] {
+                auto* chooser = findForm<QuadroMostraLista>();
+                ASSERT_TRUE(chooser);
+                chooser->Click(QuadroMostraLista::NewFolderButton);
+                expectDiskFullReport(2500);
+                // The list shows the folders as they are stored.
+                ASSERT_EQ(findForm<QuadroMostraLista>(), chooser);
+                EXPECT_EQ(S.ListRowCount, foldersBefore + (c.rowStored ? 1 : 0));
+                chooser->Click(QuadroMostraLista::ExitButton);
+            })
+            .run();
+        EXPECT_EQ(rows(S.DrawingFoldersTable, "WHERE NomeCartella = ?", {c.name}), c.rowStored ? 1 : 0);
+        EXPECT_FALSE(QDir(root() + folders_.bitmapsFolder + "/" + c.name).exists());
+        EXPECT_TRUE(QDir(root() + folders_.bitmapsFolder + "/\u00B7Disegni Generale").exists());
+        emptyOut(c.fullFolder);
+    }
+}
