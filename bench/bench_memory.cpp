@@ -15,6 +15,11 @@
 // A first run, before any other window has been opened, opens the font panel and its lists from
 // the settings panel and prints the resident size they take above that of the environment, while
 // open and once closed.
+//
+// Both play their steps (a press, an action on the font panel) one at a time: each runs once the
+// one before has returned, or in the loop of a modal window that one opened. A run that cannot go
+// on (a page down that moves the font list no further, a thousand steps without a press) ends
+// with an error instead of going round for good.
 #include "BenchProgram.h"
 #include "archive/QuadroMostraLista.h"
 #include "dialogs/QuadroSettaggi.h"
@@ -24,14 +29,20 @@
 #include "frame/State.h"
 #include "platform/Clock.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -54,6 +65,109 @@ T* findLoaded() {
     return nullptr;
 }
 
+// A modal box of the toolkit (the system message box), if one is open.
+QWidget* toolkitModalBox() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && !qobject_cast<Form*>(modal) ? modal : nullptr;
+}
+
+// A modal window on show: one of ours whose modal loop runs, or a box of the toolkit.
+bool modalWindowOpen() {
+    for (Form* f : Form::loadedForms())
+        if (f->isModal() && !f->isUnloaded()) return true;
+    return toolkitModalBox() != nullptr;
+}
+
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
+
+// Plays steps from the event loop, one at a time: a step runs once the one before it has
+// returned, or inside a modal window that an earlier step opened and that is still open (the
+// step after one that opens a modal window runs in that window's loop). A step that lets events
+// run (processEvents) never runs the next one inside it: that one waits until it has returned.
+// When the steps are over, or one has failed, the windows left open are closed round after round
+// (ours, and a box of the toolkit) until the player's own loop is the only one left.
+class Player {
+public:
+    // play runs one step; it returns false when there is none left.
+    void run(std::function<bool()> play) {
+        play_ = std::move(play);
+        QEventLoop loop;
+        loop_ = &loop;
+        baseLevel_ = loopLevel() + 1;
+        QTimer::singleShot(0, loop_, [this] { next(); });
+        loop.exec();
+        loop_ = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Ends the run after the step that calls it: no further step runs.
+    void fail(const QString& why) {
+        if (failure_.isEmpty()) failure_ = why;
+        ending_ = true;
+    }
+    bool failed() const { return !failure_.isEmpty(); }
+    const QString& failure() const { return failure_; }
+
+private:
+    // Event-loop turns without a step or a window closed, beyond which the run cannot go on.
+    static constexpr int MaxIdleTurns = 10000;
+    static constexpr int MaxClosingRounds = 100;
+
+    void queueNext() {
+        QTimer::singleShot(0, loop_, [this] { next(); });
+    }
+    [[noreturn]] static void cannotGoOn(const char* why) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "bench_memory: %s\n", why);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    void next() {
+        const int level = loopLevel();
+        if (!running_.empty() && level <= running_.back()) {
+            // Inside a step that lets events run: the next step waits until it has returned, or
+            // until a modal window that the step opens afterwards runs its loop.
+            QTimer::singleShot(1, loop_, [this] { next(); });
+            return;
+        }
+        if (level > baseLevel_ && !modalWindowOpen()) {
+            // The loops of windows already closed are on their way out: wait for them to return.
+            if (++idleTurns_ > MaxIdleTurns) cannotGoOn("an event loop above the steps does not end");
+            return queueNext();
+        }
+        idleTurns_ = 0;
+        if (ending_) return closeWhatIsLeft();
+        // Queued before the step runs, so that it runs inside any modal window the step opens.
+        queueNext();
+        running_.push_back(level);
+        if (!play_()) ending_ = true;
+        running_.pop_back();
+    }
+    void closeWhatIsLeft() {
+        std::vector<QWidget*> open;
+        for (Form* f : Form::loadedForms())
+            if (f->isModal() && !f->isUnloaded()) open.push_back(f);
+        if (QWidget* box = toolkitModalBox()) open.push_back(box);
+        if (open.empty() && loopLevel() == baseLevel_) return loop_->exit(0);
+        if (++closingRounds_ > MaxClosingRounds) cannotGoOn("the windows left open at the end do not close");
+        for (QWidget* w : open) {
+            if (auto* f = qobject_cast<Form*>(w)) f->unload();
+            else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
+        }
+        // Their loops end first; the check runs again from the loop beneath.
+        queueNext();
+    }
+
+    std::function<bool()> play_;
+    QEventLoop* loop_ = nullptr;
+    int baseLevel_ = 0;
+    std::vector<int> running_;  // the loop level of each step on the stack, innermost last
+    bool ending_ = false;
+    int idleTurns_ = 0;
+    int closingRounds_ = 0;
+    QString failure_;
+};
+
 constexpr int DefaultPresses = 40000;
 constexpr int SampleEvery = 1000;
 constexpr int QuickEvery = 50;
@@ -70,39 +184,41 @@ public:
         : program_(program), clock_(clock), rng_(seed), presses_(presses) {}
 
     void run() {
-        QEventLoop loop;
-        loop_ = &loop;
-        QTimer::singleShot(0, [this] { step(); });
-        loop.exec();
+        player_.run([this] { return step(); });
     }
     std::map<int, double> rss;  // presses -> MB
     std::set<QString> windows;
     int lastNewWindowAt = 0;  // presses when the last window first came on top
     int starts = 0;
+    const Player& player() const { return player_; }
 
 private:
-    void step() {
-        if (done_ == presses_) {
-            // Close what is still open modally, so that the outer loop can end.
-            for (Form* f : Form::loadedForms())
-                if (f->isModal()) f->unload();
-            loop_->exit(0);
-            return;
+    // Steps in a row without a press (the program started again, the settings screen closed)
+    // beyond which the presses cannot go on.
+    static constexpr int MaxStepsWithoutPress = 1000;
+
+    bool step() {
+        if (done_ == presses_) return false;
+        if (++withoutPress_ > MaxStepsWithoutPress) {
+            player_.fail(QStringLiteral("%1 steps in a row without a press, after %2 presses (the program does not start "
+                                        "again, or the settings screen does not close)")
+                             .arg(MaxStepsWithoutPress)
+                             .arg(done_));
+            return false;
         }
-        // The next step is queued first, so that it runs inside any modal loop this one opens.
-        QTimer::singleShot(0, [this] { step(); });
         if (program_.ended || !Form::topForm()) {
             program_.start();
             ++starts;
             bench::press(Qt::Key_F12);  // mode 4
-            return;
+            return true;
         }
         if (windows.insert(QString::fromLatin1(Form::topForm()->metaObject()->className())).second)
             lastNewWindowAt = done_;
         if (auto* settings = qobject_cast<ConfigurazioniGenerali*>(Form::topForm())) {
             runEntryPoint([settings] { settings->Click(2); });
-            return;
+            return true;
         }
+        withoutPress_ = 0;
         // One press in fifty is a quick key (only the main menu takes them), so that every mode is
         // also tried in the windows without quick keys; the user goes back to mode 4 from the
         // main menu. In the scanning modes the arrows mean nothing: the presses are the switches.
@@ -122,14 +238,16 @@ private:
         const std::uint32_t wait = scanning ? std::uint32_t(std::max(100, int(S.ScanLatencyMs))) : 100;
         runEntryPoint([this, wait] { clock_.advance(wait); });
         if (++done_ % SampleEvery == 0) rss[done_] = bench::residentMegabytes();
+        return true;
     }
 
     bench::Program& program_;
     TestClock& clock_;
     QRandomGenerator rng_;
     int presses_;
-    QEventLoop* loop_ = nullptr;
+    Player player_;
     int done_ = 0;
+    int withoutPress_ = 0;
 };
 
 // Least-squares slope of the samples from `from` presses on, in MB per 1,000 presses.
@@ -152,6 +270,10 @@ void BM_ResidentSizeOverRandomPresses(benchmark::State& state) {
         bench::Program program;
         Monkey monkey(program, clock, 20261214u, presses);
         monkey.run();
+        if (monkey.player().failed()) {
+            state.SkipWithError(monkey.player().failure().toStdString().c_str());
+            break;
+        }
         for (const auto& [done, mb] : monkey.rss)
             state.counters[QStringLiteral("rss_%1").arg(done, 5, 10, QLatin1Char('0')).toStdString()] = mb;
         state.counters["slope_mb_per_1000"] = slopePerThousand(monkey.rss, presses / 4);
@@ -164,37 +286,39 @@ void BM_ResidentSizeOverRandomPresses(benchmark::State& state) {
     setClock(nullptr);
 }
 
-// Steps played one by one from the event loop; each is queued before the one before it runs,
-// so that it runs inside any modal window that step opens.
-class Steps {
+// Steps played one by one by a Player.
+class Steps : public Player {
 public:
     Steps& then(std::function<void()> f) {
-        steps_.push_back([f = std::move(f)] { runEntryPoint(f); });
+        steps_.push_back(std::move(f));
         return *this;
     }
     void run() {
-        QEventLoop loop;
-        loop_ = &loop;
-        QTimer::singleShot(0, [this] { next(); });
-        loop.exec();
+        Player::run([this] {
+            if (steps_.empty()) return false;
+            const auto step = std::move(steps_.front());
+            steps_.pop_front();
+            runEntryPoint(step);
+            return true;
+        });
+    }
+    // The window of type T that is open; when there is none, the run fails and names it.
+    template <class T>
+    T* need(const char* what) {
+        T* form = findLoaded<T>();
+        if (!form) fail(QStringLiteral("%1 is not open").arg(QLatin1String(what)));
+        return form;
     }
 
 private:
-    void next() {
-        if (steps_.empty()) return loop_->exit(0);
-        auto step = std::move(steps_.front());
-        steps_.pop_front();
-        QTimer::singleShot(0, [this] { next(); });
-        step();
-    }
     std::deque<std::function<void()>> steps_;
-    QEventLoop* loop_ = nullptr;
 };
 
 // The font panel and its two lists, opened from the settings panel over the environment as a
 // user opens them, each list ten times and the font list paged through to its end: the
 // resident size above that of the environment alone while the panel is open (at its highest)
-// and once every panel is closed again.
+// and once every panel is closed again. A page down that moves the list no further ends the run
+// with an error.
 void BM_FontPanelLists(benchmark::State& state) {
     TestClock clock(5000);
     setClock(&clock);
@@ -219,32 +343,51 @@ void BM_FontPanelLists(benchmark::State& state) {
             settle();
             open = std::max(open, bench::residentMegabytes());
         };
-        auto click = [](auto* form, int index) {
-            if (form) form->Click(index);
-        };
         Steps steps;
         steps.then([] { ShowSettingsPanel(); });
-        steps.then([&] { click(findLoaded<QuadroSettaggi>(), QuadroSettaggi::FontButton); });
+        steps.then([&] {
+            if (auto* settings = steps.need<QuadroSettaggi>("the settings panel")) settings->Click(QuadroSettaggi::FontButton);
+        });
         for (int i = 0; i < 10; ++i) {
-            steps.then([&] { click(findLoaded<QuadroSettaggiFont>(), QuadroSettaggiFont::FontButton); });
             steps.then([&] {
-                auto* list = findLoaded<QuadroMostraLista>();
-                while (list && list->firstShownRow() + QuadroMostraLista::RowsShown <= S.ListRowCount) {
+                if (auto* panel = steps.need<QuadroSettaggiFont>("the font panel")) panel->Click(QuadroSettaggiFont::FontButton);
+            });
+            steps.then([&] {
+                const QPointer<QuadroMostraLista> list = steps.need<QuadroMostraLista>("the font list");
+                if (!list) return;
+                while (list->firstShownRow() + QuadroMostraLista::RowsShown <= S.ListRowCount) {
                     measure();
-                    for (int k = 0; k < QuadroMostraLista::RowsShown; ++k) click(list, QuadroMostraLista::DownButton);
+                    const int before = list->firstShownRow();
+                    for (int k = 0; k < QuadroMostraLista::RowsShown && list; ++k) list->Click(QuadroMostraLista::DownButton);
+                    if (!list || list->isUnloaded())
+                        return steps.fail(QStringLiteral("the font list closed while it was paged"));
+                    if (list->firstShownRow() == before)
+                        return steps.fail(QStringLiteral("a page down left the font list at row %1 of %2")
+                                              .arg(before)
+                                              .arg(S.ListRowCount));
                 }
                 measure();
-                click(list, QuadroMostraLista::ExitButton);
+                list->Click(QuadroMostraLista::ExitButton);
             });
-            steps.then([&] { click(findLoaded<QuadroSettaggiFont>(), QuadroSettaggiFont::SizeButton); });
+            steps.then([&] {
+                if (auto* panel = steps.need<QuadroSettaggiFont>("the font panel")) panel->Click(QuadroSettaggiFont::SizeButton);
+            });
             steps.then([&] {
                 measure();
-                click(findLoaded<QuadroMostraLista>(), QuadroMostraLista::ExitButton);
+                if (auto* list = steps.need<QuadroMostraLista>("the size list")) list->Click(QuadroMostraLista::ExitButton);
             });
         }
-        steps.then([&] { click(findLoaded<QuadroSettaggiFont>(), QuadroSettaggiFont::CloseButton); });
-        steps.then([&] { click(findLoaded<QuadroSettaggi>(), QuadroSettaggi::CloseButton); });
+        steps.then([&] {
+            if (auto* panel = steps.need<QuadroSettaggiFont>("the font panel")) panel->Click(QuadroSettaggiFont::CloseButton);
+        });
+        steps.then([&] {
+            if (auto* settings = steps.need<QuadroSettaggi>("the settings panel")) settings->Click(QuadroSettaggi::CloseButton);
+        });
         steps.run();
+        if (steps.failed()) {
+            state.SkipWithError(steps.failure().toStdString().c_str());
+            break;
+        }
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();

@@ -39,6 +39,7 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 constexpr int Runs = 10;
 constexpr int DeadlineMs = 20000;
+constexpr int InstallDeadlineMs = 60000;
 const char* const Marker = "velpo-first-highlight ";
 
 long long nowNs() {
@@ -129,6 +130,32 @@ void stop(Child& c) {
     c = {};
 }
 
+// Waits for the child to end, reading its output meanwhile; its exit status, or -1 when it has
+// not ended within deadlineMs (it is then stopped) or did not start.
+int waitForExit(Child& c, int deadlineMs) {
+    int status = -1;
+    const long long deadline = nowNs() + deadlineMs * 1000000LL;
+    pollfd p{c.out, POLLIN, 0};
+    while (c.pid > 0) {
+        int s = 0;
+        const pid_t r = waitpid(c.pid, &s, WNOHANG);
+        if (r == c.pid) {
+            status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+            c.pid = -1;
+            break;
+        }
+        const long long left = (deadline - nowNs()) / 1000000;
+        if (r < 0 || left <= 0) break;
+        // Once the output has ended, poll only waits.
+        if (poll(&p, 1, int(std::min(left, 10LL))) > 0) {
+            char chunk[4096];
+            if (read(c.out, chunk, sizeof chunk) <= 0) p.fd = -1;
+        }
+    }
+    stop(c);
+    return status;
+}
+
 // Reads the child's output until a line starting with `marker`; returns the number after it,
 // or -1 at the deadline or at the end of the output.
 long long readMarked(int fd, const char* marker) {
@@ -180,7 +207,11 @@ struct VirtualDisplay {
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         char ch;
-        while (poll(&p, 1, DeadlineMs) > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+        const long long deadline = nowNs() + DeadlineMs * 1000000LL;
+        for (long long left = DeadlineMs; left > 0; left = (deadline - nowNs()) / 1000000) {
+            if (poll(&p, 1, int(left)) <= 0 || read(fds[0], &ch, 1) != 1 || ch == '\n') break;
+            number += ch;
+        }
         name = ":" + number;
         return !number.empty();
     }
@@ -216,11 +247,8 @@ void BM_StartupOverBareWindow(benchmark::State& state) {
     {
         Child install = spawn({VELPO_BINARY, "--install"},
                               {"VELPO_ROOT=" + templateRoot.string(), "QT_QPA_PLATFORM=offscreen"});
-        int status = 0;
-        waitpid(install.pid, &status, 0);
-        close(install.out);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the installation failed");
+        if (waitForExit(install, InstallDeadlineMs) != 0) {
+            state.SkipWithError("the installation failed or did not end within its deadline");
             fs::remove_all(dir);
             return;
         }
