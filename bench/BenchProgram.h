@@ -14,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/System.h"
+#include "BenchRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,11 +131,7 @@ int programBenchmarkMain(int argc, char** argv) {
     registerWindows();
     registerSettingsScreen();
     registerInformationScreen();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velpo::bench::runBenchmarks(argc, argv);
 }
 
 }  // namespace velpo::bench

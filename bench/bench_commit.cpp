@@ -12,6 +12,7 @@
 #include "frame/State.h"
 #include "platform/Database.h"
 #include "platform/PictureSurface.h"
+#include "BenchRun.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -101,9 +102,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = velpo::bench::runBenchmarks(argc, argv);
     delete g_dir;
-    return 0;
+    return status;
 }

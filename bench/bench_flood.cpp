@@ -5,6 +5,7 @@
 // filled per second.
 #include "drawing/Paint.h"
 #include "platform/PictureSurface.h"
+#include "BenchRun.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -138,9 +139,5 @@ BENCHMARK(BM_QueueFill_Maze)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velpo::bench::runBenchmarks(argc, argv);
 }

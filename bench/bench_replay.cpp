@@ -7,6 +7,7 @@
 #include "drawing/Rendering.h"
 #include "frame/State.h"
 #include "platform/PictureSurface.h"
+#include "BenchRun.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -96,9 +97,5 @@ BENCHMARK(BM_ReplayOverBare)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velpo::bench::runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "frame/Resources.h"
 #include "frame/State.h"
 #include "platform/Form.h"
+#include "BenchRun.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -56,8 +57,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     velpo::initResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velpo::bench::runBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 // derivation.
 #include "frame/Installation.h"
 #include "platform/Database.h"
+#include "BenchRun.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -306,9 +307,5 @@ BENCHMARK(BM_StartupOverBareWindow)->Iterations(1)->Unit(benchmark::kSecond);
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return runBareWindow(argc, argv, false);
     if (argc > 1 && std::strcmp(argv[1], "--bare-window-opening") == 0) return runBareWindow(argc, argv, true);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velpo::bench::runBenchmarks(argc, argv);
 }
