@@ -13,6 +13,7 @@ class QuadroSceltaDirezione : public ScanningWindow {
     Q_OBJECT
 public:
     static constexpr int First = 101, Last = 105;
+    static constexpr int CloseButton = 105;  // "Chiudi": the edit ends
 
     QuadroSceltaDirezione();
 

@@ -15,6 +15,7 @@ class QuadroSceltaRibaltamenti : public ScanningWindow {
     Q_OBJECT
 public:
     static constexpr int First = 101, Last = 105;
+    static constexpr int NoFlipButton = 105;  // "Chiudi": no flip
 
     QuadroSceltaRibaltamenti();
 

@@ -261,7 +261,7 @@ void QuadroSelectPrimitiva::Click(int index) {
         break;
     case 107: moveActive(-1); break;
     case 108: moveActive(+1); break;
-    case 109:
+    case NoChoiceButton:
         S.ActiveAction = 0;
         StopScanning();
         unload();

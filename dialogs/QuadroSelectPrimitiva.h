@@ -17,6 +17,7 @@ class QuadroSelectPrimitiva : public ScanningWindow {
     Q_OBJECT
 public:
     static constexpr int First = 101, Last = 109;
+    static constexpr int NoChoiceButton = 109;  // leaves with no element chosen
 
     QuadroSelectPrimitiva();
 

@@ -88,10 +88,10 @@ TEST_P(MonkeyTest, RandomKeysInEveryModeLeaveTheProgramWorking) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Values(20261214u, 7u, 99u));
 
-// When the keys run out, the script closes from outside whatever modal window is open, as no user
-// can. Code that then goes on and opens another window must fail the test at once, naming it,
-// and not leave that window waiting for keys that never come: the text writer of "Scrittura
-// Testi" closed so, with no text written, must not lead on to placing a text.
+// When the keys run out, the script leaves whatever modal window is open by its own exit, as a
+// user would. Code that then goes on and opens another window must fail the test at once, naming
+// it, and not leave that window waiting for keys that never come: the text writer of "Scrittura
+// Testi" closed by its Chiudi, with no text written, must not lead on to placing a text.
 class KeysRunOutTest : public velpo::test::AppFixture {};
 
 TEST_F(KeysRunOutTest, TextWriterOpenWhenTheKeysRunOutClosesWithoutATextAndNothingOpensAfterIt) {

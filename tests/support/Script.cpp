@@ -1,15 +1,29 @@
 #include "support/Script.h"
 
+#include "archive/QuadroMostraLista.h"
+#include "dialogs/QuadroSceltaColore.h"
+#include "dialogs/QuadroSceltaDirezione.h"
+#include "dialogs/QuadroSceltaRibaltamenti.h"
+#include "dialogs/QuadroScriviTesto.h"
+#include "dialogs/QuadroSelectPrimitiva.h"
+#include "dialogs/QuadroSettaggi.h"
+#include "dialogs/QuadroSettaggiFont.h"
+#include "dialogs/QuadroUndo.h"
+#include "frame/QuadroMessaggi.h"
+#include "frame/State.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -36,6 +50,90 @@ QWidget* keyTarget() {
     Form* top = Form::topForm();
     if (!top) return nullptr;
     return top->focusWidget() ? top->focusWidget() : top;
+}
+
+// A bound on the closing: no script leaves that many windows open, one above the other.
+constexpr int MaxClosingRounds = 20;
+
+// The modal windows open now: ours in the order they were shown, then a box of the toolkit.
+std::vector<QWidget*> openModalWindows() {
+    std::vector<QWidget*> open;
+    for (Form* f : Form::loadedForms())
+        if (f->isModal()) open.push_back(f);
+    if (QWidget* box = toolkitModalBox()) open.push_back(box);
+    return open;
+}
+
+// The window in front, the one a user's keys reach: the top of the toolkit's modal stack, which
+// holds our modal windows too.
+QWidget* windowInFront(const std::vector<QWidget*>& open) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (std::find(open.begin(), open.end(), modal) != open.end()) return modal;
+    return open.back();
+}
+
+std::string windowNames(const std::vector<QWidget*>& windows) {
+    std::string names;
+    for (QWidget* w : windows) names += (names.empty() ? "" : ", ") + windowName(w);
+    return names;
+}
+
+// The answer button of the message box that means "don't": NO where the question offers S I and
+// NO, Annulla where the box has it, OK on a box that only informs. Kind 1 shows OK (102) alone;
+// kind 2 OK and Annulla, kind 3 S I and NO, kind 4 S I, NO and Annulla, the last of each on 103.
+int negativeAnswerButton(int messageKind) { return messageKind == 1 ? 102 : 103; }
+
+enum class Exit {
+    Unknown,  // the script knows no exit for the window
+    Pressed,
+    LeadsOn,  // pressed, and a user's exit goes on to a question
+};
+
+// Presses the window's own exit, the one through which a user leaves it without going on with
+// anything, as the select switch presses a button: the scan stops, then the window's click
+// handler runs from an entry point.
+Exit pressExit(QWidget* w) {
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        if (!ok) return Exit::Unknown;
+        ok->click();
+        return Exit::Pressed;
+    }
+    auto* sw = qobject_cast<ScanningWindow*>(w);
+    if (!sw) return Exit::Unknown;
+    std::function<void()> press;
+    Exit pressed = Exit::Pressed;
+    if (qobject_cast<QuadroMessaggi*>(sw)) {
+        press = [sw] { sw->Click(negativeAnswerButton(S.MessageKind)); };
+    } else if (qobject_cast<QuadroMostraLista*>(sw)) {
+        press = [sw] { sw->Click(QuadroMostraLista::ExitButton); };
+    } else if (auto* writer = qobject_cast<QuadroScriviTesto*>(sw)) {
+        press = [writer] { writer->TastoFunzTesto_Click(QuadroScriviTesto::FnClose); };
+    } else if (qobject_cast<QuadroSceltaDirezione*>(sw)) {
+        press = [sw] { sw->Click(QuadroSceltaDirezione::CloseButton); };
+    } else if (qobject_cast<QuadroSceltaRibaltamenti*>(sw)) {
+        press = [sw] { sw->Click(QuadroSceltaRibaltamenti::NoFlipButton); };
+    } else if (qobject_cast<QuadroSceltaColore1*>(sw)) {
+        press = [sw] { sw->Click(QuadroSceltaColore1::CancelButton); };
+    } else if (qobject_cast<QuadroSelectPrimitiva*>(sw)) {
+        press = [sw] { sw->Click(QuadroSelectPrimitiva::NoChoiceButton); };
+    } else if (qobject_cast<QuadroSettaggi*>(sw)) {
+        press = [sw] { sw->Click(QuadroSettaggi::CloseButton); };
+    } else if (qobject_cast<QuadroSettaggiFont*>(sw)) {
+        press = [sw] { sw->Click(QuadroSettaggiFont::CloseButton); };
+    } else if (qobject_cast<QuadroUndo*>(sw)) {
+        // The time line has no cancel: its one way out takes the step it shows, and the drawing
+        // environment then asks whether to go back to it.
+        press = [sw] { sw->Click(sw->scanState().ScanPosition); };
+        pressed = Exit::LeadsOn;
+    } else {
+        return Exit::Unknown;
+    }
+    runEntryPoint([&] {
+        sw->StopScanning();
+        press();
+    });
+    return pressed;
 }
 }  // namespace
 
@@ -88,10 +186,7 @@ void Script::next() {
 }
 
 void Script::closeWhatIsLeft() {
-    std::vector<QWidget*> open;
-    for (Form* f : Form::loadedForms())
-        if (f->isModal()) open.push_back(f);
-    if (QWidget* box = toolkitModalBox()) open.push_back(box);
+    const std::vector<QWidget*> open = openModalWindows();
     if (open.empty()) {
         // The loops of the windows closed last end one by one, each letting the code that opened
         // its window go on; the check runs again until the script's own loop is the only one.
@@ -102,19 +197,51 @@ void Script::closeWhatIsLeft() {
         if (loop_) loop_->exit(0);
         return;
     }
+    const bool firstRound = !closing_;
+    closing_ = true;
     for (QWidget* w : open) {
-        if (closedAtEnd_)
-            ADD_FAILURE() << windowName(w) << " opened after the script closed the windows left open at its end";
-        else if (!modalAllowed_)
-            ADD_FAILURE() << "the script ended with a modal window open: " << windowName(w);
+        if (std::find(known_.begin(), known_.end(), w) != known_.end()) continue;
+        if (firstRound) {
+            if (!modalAllowed_) ADD_FAILURE() << "the script ended with a modal window open: " << windowName(w);
+        } else if (!followUpAllowed_ || !qobject_cast<QuadroMessaggi*>(w)) {
+            ADD_FAILURE() << windowName(w) << " opened after the script began closing the windows left open at its end";
+        }
+        known_.emplace_back(w);
     }
-    closedAtEnd_ = true;
+    followUpAllowed_ = false;
+    if (givenUp_) return giveUp(open);
+    QWidget* front = windowInFront(open);
+    if (front == pressed_) {
+        ADD_FAILURE() << windowName(front) << " is still open after the script pressed its exit";
+        return giveUp(open);
+    }
+    if (++rounds_ > MaxClosingRounds) {
+        ADD_FAILURE() << "windows still open after " << MaxClosingRounds
+                      << " rounds of closing the windows left open: " << windowNames(open);
+        return giveUp(open);
+    }
+    pressed_ = front;
+    const Exit exit = pressExit(front);
+    if (exit == Exit::Unknown) {
+        ADD_FAILURE() << "the script knows no exit through which a user leaves " << windowName(front);
+        return giveUp(open);
+    }
+    followUpAllowed_ = exit == Exit::LeadsOn;
+    // The window's loop ends first; the next round runs from the loop beneath.
+    QTimer::singleShot(0, [this] { closeWhatIsLeft(); });
+}
+
+void Script::giveUp(const std::vector<QWidget*>& open) {
+    // The last resort, once the test has failed: the program ends, as no user can end it, which
+    // unloads every window and unwinds every handler waiting on one; what stays open is closed
+    // from outside.
+    givenUp_ = true;
+    runEntryPoint([] { endProgram(FailureExitStatus); });
     for (QWidget* w : open) {
         if (auto* f = qobject_cast<Form*>(w)) f->unload();
         else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
         else w->close();
     }
-    // Their loops end first; the check runs again from the loop beneath.
     QTimer::singleShot(0, [this] { closeWhatIsLeft(); });
 }
 
@@ -122,7 +249,12 @@ void Script::run() {
     QEventLoop loop;
     loop_ = &loop;
     runLevel_ = QThread::currentThread()->loopLevel() + 1;
-    closedAtEnd_ = false;
+    closing_ = false;
+    givenUp_ = false;
+    rounds_ = 0;
+    known_.clear();
+    pressed_ = nullptr;
+    followUpAllowed_ = false;
     QTimer::singleShot(0, [this] { next(); });
     loop.exec();
     loop_ = nullptr;

@@ -4,10 +4,13 @@
 #include "platform/Clock.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <Qt>
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace velpo::test {
 
@@ -23,9 +26,12 @@ public:
     // A step run as it is, also after the program has ended (call() skips those, as every
     // entry point of the program does).
     Script& raw(std::function<void()> f);
-    // Plays the queued steps. Then every modal window still open is closed, round after round,
-    // until none remains: a window open when the steps ran out is a failure (unless allowed),
-    // and one that opens after the script closed windows always is. Failures name the window.
+    // Plays the queued steps. Then the windows still open are closed as a user would leave
+    // them, one round for the window in front, round after round until none remains: each by
+    // its own exit, a question by the answer that means "don't". A window open when the steps
+    // ran out is a failure (unless allowed); one that opens after the closing began always is,
+    // except the question that the undo timeline's close leads to, and so is a window that its
+    // exit leaves open or that the script knows no exit for. Failures name the window.
     void run();
     Script& allowModalAtEnd() {
         modalAllowed_ = true;
@@ -35,11 +41,17 @@ public:
 private:
     void next();
     void closeWhatIsLeft();
+    void giveUp(const std::vector<QWidget*>& open);
     TestClock& clock_;
     std::deque<std::function<void()>> steps_;
     QEventLoop* loop_ = nullptr;
     bool modalAllowed_ = false;
-    bool closedAtEnd_ = false;
+    bool closing_ = false;                // the steps ran out and the closing has begun
+    int rounds_ = 0;                      // exits pressed by the closing
+    std::vector<QPointer<QWidget>> known_;  // windows open when the closing began, or let open since
+    QPointer<QWidget> pressed_;           // the window whose exit the last round pressed
+    bool followUpAllowed_ = false;        // that exit leads on to a question of its own
+    bool givenUp_ = false;                // the test has failed; the closing ends the program
     int runLevel_ = 0;  // the event loop level of run()'s own loop
 };
 
