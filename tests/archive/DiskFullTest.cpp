@@ -48,19 +48,6 @@ QByteArray fileContent(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-ActionArray lines(int n) {
-    ActionArray list;
-    redim(list, std::size_t(n));
-    for (int i = 1; i <= n; ++i) list[std::size_t(i)] = test::twoPoint(KindLine, i, i * 10, i * 100, i * 1000);
-    return list;
-}
-
-QImage picture(QColor c) {
-    QImage img(40, 30, QImage::Format_RGB32);
-    img.fill(c);
-    return img;
-}
-
 }  // namespace
 
 class DiskFull : public velpo::test::AppFixture {
@@ -151,9 +138,9 @@ TEST_F(DiskFull, ASaveIsReportedAsDiskFullAndTheStoredDrawingStaysWhole) {
     S.DrawingState = 2;
     S.SaveAsNewFlag = 0;
     S.ActiveDrawingName = "Prato";
-    S.ActionList = lines(3);
+    S.ActionList = test::lines(3);
     S.ActionCount = 3;
-    ASSERT_TRUE(SaveDrawing(picture(Qt::green)));
+    ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::green)));
     const std::int32_t prato = S.ActiveDrawingCode;
     const QString pratoBitmap = DrawingBitmapPath();
     const QByteArray pratoPicture = fileContent(pratoBitmap);
@@ -177,9 +164,9 @@ TEST_F(DiskFull, ASaveIsReportedAsDiskFullAndTheStoredDrawingStaysWhole) {
         S.DrawingState = 2;
         S.ActiveDrawingCode = 0;
         S.ActiveDrawingName = "Casa";
-        S.ActionList = lines(2);
+        S.ActionList = test::lines(2);
         S.ActionCount = 2;
-        EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+        EXPECT_FALSE(SaveDrawing(test::solidPicture(Qt::red)));
         expectDiskFullReport(c.section);
         EXPECT_EQ(rows(S.DrawingsTable, "WHERE NomeDisegno = ?", {"Casa"}), c.rowsStored ? 1 : 0);
         EXPECT_EQ(S.DrawingState, 2);  // still new
@@ -188,9 +175,9 @@ TEST_F(DiskFull, ASaveIsReportedAsDiskFullAndTheStoredDrawingStaysWhole) {
         S.DrawingState = 1;
         S.ActiveDrawingCode = prato;
         S.ActiveDrawingName = "Prato";
-        S.ActionList = lines(1);
+        S.ActionList = test::lines(1);
         S.ActionCount = 1;
-        EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+        EXPECT_FALSE(SaveDrawing(test::solidPicture(Qt::red)));
         expectDiskFullReport(c.section);
         // Nothing stored before is lost: the old rows stay where the rows could not be written,
         // and the old bitmap stays whole either way.

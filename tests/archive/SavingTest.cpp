@@ -13,23 +13,6 @@
 using namespace velpo;
 using velpo::test::AppFixture;
 
-namespace {
-
-ActionArray lines(int n) {
-    ActionArray list;
-    redim(list, std::size_t(n));
-    for (int i = 1; i <= n; ++i) list[std::size_t(i)] = test::twoPoint(KindLine, i, i * 10, i * 100, i * 1000);
-    return list;
-}
-
-QImage picture(QColor c) {
-    QImage img(40, 30, QImage::Format_RGB32);
-    img.fill(c);
-    return img;
-}
-
-}  // namespace
-
 class SavingTest : public AppFixture {
 protected:
     void SetUp() override {
@@ -52,7 +35,7 @@ protected:
     }
     void drawing(const QString& name, int actions) {
         S.ActiveDrawingName = name;
-        S.ActionList = lines(actions);
+        S.ActionList = test::lines(actions);
         S.ActionCount = actions;
     }
     QString folderDir() const { return S.DataDrive + S.BitmapsFolder + "/" + S.ActiveFolderName; }
@@ -64,7 +47,7 @@ TEST_F(SavingTest, ANewDrawingTakesTheFirstFreeCodeAndItsBitmap) {
     addDrawing(4);
     addDrawing(UndoCodeBase + 1);
     drawing("Casa", 3);
-    ASSERT_TRUE(SaveDrawing(picture(Qt::red)));
+    ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::red)));
     EXPECT_EQ(S.ActiveDrawingCode, 3);
     EXPECT_EQ(S.DrawingState, 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NomeDisegno FROM \"%1\" WHERE CodiceDisegno = 3").arg(S.DrawingsTable)),
@@ -86,10 +69,10 @@ TEST_F(SavingTest, ANewDrawingTakesTheFirstFreeCodeAndItsBitmap) {
 
 TEST_F(SavingTest, SavingAgainOverwritesAndSaveAsNewAddsASecondDrawing) {
     drawing("Casa", 10);
-    ASSERT_TRUE(SaveDrawing(picture(Qt::red)));
+    ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::red)));
     ASSERT_EQ(S.ActiveDrawingCode, 1);
     drawing("Casa nuova", 4);
-    ASSERT_TRUE(SaveDrawing(picture(Qt::blue)));
+    ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::blue)));
     EXPECT_EQ(S.ActiveDrawingCode, 1);
     EXPECT_EQ(count(S.DrawingsTable), 1);
     EXPECT_EQ(actionsOf(1), 4);  // 10 dropped to 4: the old rows are gone
@@ -98,7 +81,7 @@ TEST_F(SavingTest, SavingAgainOverwritesAndSaveAsNewAddsASecondDrawing) {
 
     S.SaveAsNewFlag = 1;
     drawing("Copia", 2);
-    ASSERT_TRUE(SaveDrawing(picture(Qt::green)));
+    ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::green)));
     EXPECT_EQ(S.ActiveDrawingCode, 2);
     EXPECT_EQ(actionsOf(1), 4);
     EXPECT_EQ(actionsOf(2), 2);
@@ -106,10 +89,10 @@ TEST_F(SavingTest, SavingAgainOverwritesAndSaveAsNewAddsASecondDrawing) {
 
 TEST_F(SavingTest, ALoadedDrawingWhoseRowWasDeletedIsStoredAsNew) {
     drawing("Casa", 2);
-    ASSERT_TRUE(SaveDrawing(picture(Qt::red)));
+    ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::red)));
     addDrawing(2);
     db().exec(QStringLiteral("DELETE FROM \"%1\" WHERE CodiceDisegno = 1").arg(S.DrawingsTable));
-    ASSERT_TRUE(SaveDrawing(picture(Qt::red)));
+    ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::red)));
     EXPECT_EQ(S.ActiveDrawingCode, 1);  // the freed code, as any new drawing would get
     EXPECT_EQ(actionsOf(1), 2);
     EXPECT_EQ(count(S.DrawingsTable), 2);
@@ -118,14 +101,14 @@ TEST_F(SavingTest, ALoadedDrawingWhoseRowWasDeletedIsStoredAsNew) {
 TEST_F(SavingTest, AFailedExportReportsAndKeepsTheRows) {
     QDir(folderDir()).removeRecursively();
     drawing("Casa", 3);
-    EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+    EXPECT_FALSE(SaveDrawing(test::solidPicture(Qt::red)));
     ASSERT_EQ(systemMessages_.size(), 1u);
     EXPECT_TRUE(systemMessages_[0].text.contains("(76/2010)")) << systemMessages_[0].text.toStdString();
     EXPECT_EQ(actionsOf(1), 3);
     EXPECT_EQ(S.ActiveDrawingCode, 1);
     EXPECT_EQ(S.DrawingState, 2);  // still new: the next save adds another row
     ASSERT_TRUE(QDir().mkpath(folderDir()));
-    EXPECT_TRUE(SaveDrawing(picture(Qt::red)));
+    EXPECT_TRUE(SaveDrawing(test::solidPicture(Qt::red)));
     EXPECT_EQ(S.ActiveDrawingCode, 2);
     EXPECT_EQ(S.DrawingState, 1);
 }
@@ -148,7 +131,7 @@ TEST_F(SavingTest, NamesWithPathCharactersNeverWriteOutsideTheFolder) {
         S.DrawingState = 2;
         drawing(c.drawing, 1);
         systemMessages_.clear();
-        EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+        EXPECT_FALSE(SaveDrawing(test::solidPicture(Qt::red)));
         ASSERT_EQ(systemMessages_.size(), 1u);
         EXPECT_TRUE(systemMessages_[0].text.contains("(76/2010)"));
         EXPECT_EQ(S.ActiveDrawingCode, ++code);  // the rows are stored all the same
@@ -162,7 +145,7 @@ TEST_F(SavingTest, TheRowAndItsActionsAreStoredTogetherOrNotAtAll) {
     // A new drawing whose actions cannot be written leaves no row behind.
     drawing("Casa", 3);
     S.ActionCount = 5;  // more than the list holds: the writer refuses
-    EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+    EXPECT_FALSE(SaveDrawing(test::solidPicture(Qt::red)));
     ASSERT_EQ(systemMessages_.size(), 1u);
     EXPECT_TRUE(systemMessages_[0].text.contains("9/2000"));
     EXPECT_EQ(count(S.DrawingsTable), 0);
@@ -171,10 +154,10 @@ TEST_F(SavingTest, TheRowAndItsActionsAreStoredTogetherOrNotAtAll) {
 
     // An overwrite that fails keeps the stored drawing as it was.
     drawing("Casa", 3);
-    ASSERT_TRUE(SaveDrawing(picture(Qt::red)));
+    ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::red)));
     drawing("Altro nome", 2);
     S.ActionCount = 7;
-    EXPECT_FALSE(SaveDrawing(picture(Qt::red)));
+    EXPECT_FALSE(SaveDrawing(test::solidPicture(Qt::red)));
     EXPECT_EQ(actionsOf(1), 3);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NomeDisegno FROM \"%1\"").arg(S.DrawingsTable)), "Casa");
 }
@@ -182,7 +165,7 @@ TEST_F(SavingTest, TheRowAndItsActionsAreStoredTogetherOrNotAtAll) {
 TEST_F(SavingTest, ObjectsTakeTheFirstFreeCode) {
     Database& o = *S.ObjectsDatabase;
     S.ObjectFolderCode = 1;
-    S.ActiveObjectActions = lines(2);
+    S.ActiveObjectActions = test::lines(2);
     S.ActiveObjectActionCount = 2;
     S.ObjectName = "Porta";
     ASSERT_TRUE(SaveActiveObject());
@@ -193,7 +176,7 @@ TEST_F(SavingTest, ObjectsTakeTheFirstFreeCode) {
     EXPECT_EQ(o.scalar(QStringLiteral("SELECT CodiceOggetto FROM \"%1\" WHERE NomeOggetto = 'Finestra'").arg(S.ObjectsTable)), 2);
     o.exec(QStringLiteral("DELETE FROM \"%1\" WHERE CodiceOggetto = 1").arg(S.ObjectsTable));
     S.ObjectName = "Tetto";
-    S.ActiveObjectActions = lines(3);
+    S.ActiveObjectActions = test::lines(3);
     S.ActiveObjectActionCount = 3;
     ASSERT_TRUE(SaveActiveObject());
     S.ObjectCodeToLoad = 1;

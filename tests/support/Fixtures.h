@@ -12,6 +12,10 @@ namespace velpo::test {
 DrawingAction twoPoint(std::int32_t kind, int x1, int y1, int x2, int y2);
 // An action carried by its centre and radii (arc, ellipse, fill), with arc angles.
 DrawingAction shape(std::int32_t kind, float x, float y, float rOriz, float rVert, float from = 0, float to = 0);
+// n lines, each with points of its own, as an action list (data from element 1).
+ActionArray lines(int n);
+// A small picture of one colour (a drawing's bitmap).
+QImage solidPicture(const QColor& colour);
 
 // Colours of the pixel pictures: background, ink and zone.
 constexpr VbColour PictureBack = colours::White;
