@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <cmath>
 
 namespace velpo {
@@ -100,11 +102,16 @@ void Printer::begin() {
         QDir().mkpath(QFileInfo(pdfPath_).absolutePath());
         file_ = std::make_unique<QSaveFile>(pdfPath_);
         if (!file_->open(QIODevice::WriteOnly)) {
+            const int e = errno;
             const QString why = file_->errorString();
             file_.reset();
-            raise(err::PrinterError, QStringLiteral("Impossibile scrivere il file «%1»: %2").arg(pdfPath_, why));
+            raiseFileFailure(e, why);
         }
-        pdf_ = std::make_unique<QPdfWriter>(file_.get());
+        // The page is made in memory and written into the file at the end, where a write that
+        // fails is seen at once, with its cause.
+        pdfData_ = std::make_unique<QBuffer>();
+        pdfData_->open(QIODevice::WriteOnly);
+        pdf_ = std::make_unique<QPdfWriter>(pdfData_.get());
         pdf_->setCreator(QStringLiteral("Velpo"));
         pdf_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
                                         landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait, PdfMarginsMm,
@@ -131,6 +138,7 @@ void Printer::abandon() noexcept {
     painter_.reset();
     page_.reset();
     pdf_.reset();
+    pdfData_.reset();
     if (file_) file_->cancelWriting();
     file_.reset();  // not committed: the old file stays as it was
     started_ = false;
@@ -185,11 +193,25 @@ void Printer::endDoc() {
         return;
     }
     pdf_.reset();
-    const bool written = ended && file_->error() == QFileDevice::NoError && file_->commit();
-    const QString why = file_->errorString();
-    if (!written) file_->cancelWriting();
-    file_.reset();
-    if (!written) raise(err::PrinterError, QStringLiteral("Impossibile scrivere il file «%1»: %2").arg(pdfPath_, why));
+    const std::unique_ptr<QSaveFile> file = std::move(file_);
+    const std::unique_ptr<QBuffer> page = std::move(pdfData_);
+    // A file not committed is dropped: the old file stays as it was.
+    const auto fail = [&](int e) {
+        const QString why = file->errorString();
+        file->cancelWriting();
+        raiseFileFailure(e, why);
+    };
+    if (!ended) fail(0);
+    // The page may wait in the file's buffer: a write that fails (a full disk) shows only at the
+    // flush, which commit() would pass over, putting a short file in place of the old one.
+    if (file->write(page->data()) != page->size() || !file->flush()) fail(errno);
+    if (!file->commit()) fail(errno);
+}
+
+void Printer::raiseFileFailure(int e, const QString& why) const {
+    const QString what = QStringLiteral("Impossibile scrivere il file «%1»: %2").arg(pdfPath_, why);
+    // A full disk is told as such; any other failure is the document's.
+    raise(errorNumberForErrno(e) == err::DiskFull ? err::DiskFull : err::PrinterError, what);
 }
 
 }  // namespace velpo

@@ -7,7 +7,8 @@
 // A document that is not ended (a failure, or the object destroyed first) is abandoned:
 // nothing reaches the printer, and a PDF file that was already there keeps its old content.
 //
-// Failures raise VbError with the printer error numbers:
+// Failures raise VbError with the printer error numbers, or 61 for a PDF file that a full disk
+// cannot take:
 //   482 the document cannot be started, written or ended (printer or file not writable);
 //   483 the printer does not take the paper size or orientation asked for;
 //   484 the printer named by the system cannot be used;
@@ -24,6 +25,7 @@ class QPainter;
 class QPaintDevice;
 class QPrinter;
 class QPdfWriter;
+class QBuffer;
 class QSaveFile;
 
 namespace velpo {
@@ -86,11 +88,14 @@ private:
     void begin();
     void abandon() noexcept;
     QPaintDevice* device() const;
+    // The PDF file cannot be written, for the errno e (0 when unknown).
+    [[noreturn]] void raiseFileFailure(int e, const QString& why) const;
 
     QString printerName_;
     QString pdfPath_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QBuffer> pdfData_;  // the PDF page, until it goes into the file
     std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QImage> page_;
     std::unique_ptr<QPainter> painter_;

@@ -16,32 +16,17 @@
 #include "platform/Database.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <linux/magic.h>
-#include <string>
-#include <sys/mount.h>
-#include <sys/statfs.h>
-#include <unistd.h>
-#include <vector>
 
 using namespace velpo;
 using velpo::test::findForm;
+using velpo::test::SmallDisks;
 
 namespace {
-
-// Set by velpo_disk_full_tests inside the namespace it makes.
-constexpr const char* NamespaceVariable = "VELPO_DISK_FULL_TESTS";
-
-QString diskFullReport(int section) {
-    return QStringLiteral("ERRORE:  Il Dischetto in uso e` TROPPO PIENO: SOSTITUIRLO! (61/%1)").arg(section);
-}
 
 QByteArray fileContent(const QString& path) {
     QFile f(path);
@@ -54,82 +39,28 @@ class DiskFull : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        if (qEnvironmentVariable(NamespaceVariable) != QLatin1String("1"))
-            GTEST_SKIP() << "a full disk is made by mounting a small file system, which these tests do only in a "
-                            "mount namespace of their own: run velpo_disk_full_tests, the ctest entry DiskFull";
+        if (!SmallDisks::available()) GTEST_SKIP() << SmallDisks::unavailableReason();
     }
     void TearDown() override {
         AppFixture::TearDown();  // the databases are closed first
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
-    }
-    // A small file system of its own over a folder of the installation root, made before the
-    // installation fills it.
-    void smallDisk(const QString& folder, const char* options) {
-        ASSERT_TRUE(QDir().mkpath(root() + folder));
-        const std::string path = (root() + folder).toStdString();
-        ASSERT_EQ(::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options), 0)
-            << "mount over " << path << ": " << std::strerror(errno);
-        mounts_.push_back(path);
-    }
-    // Whether a folder is one this test mounted: only those are ever filled.
-    bool onSmallDisk(const QString& folder) const {
-        const std::string path = (root() + folder).toStdString();
-        struct statfs fs {};
-        return std::find(mounts_.begin(), mounts_.end(), path) != mounts_.end() && ::statfs(path.c_str(), &fs) == 0 &&
-               fs.f_type == TMPFS_MAGIC;
-    }
-    // Fills the file system of a folder to the brim: no block is left for any write.
-    void fillUp(const QString& folder) {
-        ASSERT_TRUE(onSmallDisk(folder)) << folder.toStdString();
-        const std::string path = (root() + folder + "/Riempitivo").toStdString();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0) << std::strerror(errno);
-        const std::vector<char> block(64 * 1024, 'x');
-        int e = 0;
-        for (std::size_t size : {block.size(), std::size_t(1)}) {
-            while (::write(fd, block.data(), size) > 0) {
-            }
-            e = errno;
-        }
-        ::close(fd);
-        ASSERT_EQ(e, ENOSPC) << std::strerror(e);
-    }
-    // Takes every free file slot of the file system of a folder: nothing new can be made in it.
-    void takeEveryInode(const QString& folder) {
-        ASSERT_TRUE(onSmallDisk(folder)) << folder.toStdString();
-        int e = 0;
-        for (int i = 0; i < 100000 && e == 0; ++i) {
-            const std::string path = (root() + folder + QStringLiteral("/Segnaposto%1").arg(i)).toStdString();
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            if (fd < 0) e = errno;
-            else ::close(fd);
-        }
-        ASSERT_EQ(e, ENOSPC) << std::strerror(e);
-    }
-    void emptyOut(const QString& folder) {
-        for (const QString& f : QDir(root() + folder).entryList({"Riempitivo", "Segnaposto*"}, QDir::Files))
-            ASSERT_TRUE(QFile::remove(root() + folder + "/" + f));
+        disks_.unmountAll();
     }
     // The one message shown since the last look: the error report of a full disk.
-    void expectDiskFullReport(int section) {
-        ASSERT_EQ(systemMessages_.size(), 1u);
-        EXPECT_EQ(systemMessages_[0].text, diskFullReport(section));
-        EXPECT_EQ(systemMessages_[0].title, "VELPO");
-        EXPECT_EQ(systemMessages_[0].icon, SystemIcon::Critical);
-        systemMessages_.clear();
-    }
+    void expectDiskFullReport(int section) { velpo::test::expectDiskFullReport(systemMessages_, section); }
     Database& drawings() { return *S.DrawingsDatabase; }
     int rows(const QString& table, const QString& where, const QVariantList& p) {
         return drawings().scalar(QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(table, where), p).toInt();
     }
 
     const InstallationSettings folders_;
-    std::vector<std::string> mounts_;
+    // Small file systems over folders of the installation root, made before the installation
+    // fills them.
+    SmallDisks disks_{root()};
 };
 
 TEST_F(DiskFull, ASaveIsReportedAsDiskFullAndTheStoredDrawingStaysWhole) {
-    ASSERT_NO_FATAL_FAILURE(smallDisk(folders_.dataFolder, "size=2m"));
-    ASSERT_NO_FATAL_FAILURE(smallDisk(folders_.bitmapsFolder, "size=2m"));
+    ASSERT_NO_FATAL_FAILURE(disks_.mount(folders_.dataFolder, "size=2m"));
+    ASSERT_NO_FATAL_FAILURE(disks_.mount(folders_.bitmapsFolder, "size=2m"));
     install();
     openDatabases();
     S.ActiveFolderCode = 1;
@@ -158,7 +89,7 @@ TEST_F(DiskFull, ASaveIsReportedAsDiskFullAndTheStoredDrawingStaysWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(fillUp(c.fullFolder));
+        ASSERT_NO_FATAL_FAILURE(disks_.fillUp(c.fullFolder));
         systemMessages_.clear();
         // A new drawing.
         S.DrawingState = 2;
@@ -185,13 +116,13 @@ TEST_F(DiskFull, ASaveIsReportedAsDiskFullAndTheStoredDrawingStaysWhole) {
         ASSERT_EQ(stored.size(), std::size_t(c.rowsStored ? 2 : 4));
         EXPECT_EQ(stored.back().YFine, c.rowsStored ? 1000 : 3000);
         EXPECT_EQ(fileContent(pratoBitmap), pratoPicture);
-        emptyOut(c.fullFolder);
+        disks_.emptyOut(c.fullFolder);
         drawings().exec(QStringLiteral("DELETE FROM \"%1\" WHERE NomeDisegno = 'Casa'").arg(S.DrawingsTable));
     }
 }
 
 TEST_F(DiskFull, EsciIsReportedAsDiskFullAndTheProgramStaysOpenWithTheFileAsItWas) {
-    ASSERT_NO_FATAL_FAILURE(smallDisk(folders_.stateFolder, "size=64k"));
+    ASSERT_NO_FATAL_FAILURE(disks_.mount(folders_.stateFolder, "size=64k"));
     install();
     openDatabases();
     const QString file = root() + folders_.stateFolder + "/CartellaVelpo.Crt";
@@ -212,7 +143,7 @@ TEST_F(DiskFull, EsciIsReportedAsDiskFullAndTheProgramStaysOpenWithTheFileAsItWa
             .enter()
             .run();
     };
-    ASSERT_NO_FATAL_FAILURE(fillUp(folders_.stateFolder));
+    ASSERT_NO_FATAL_FAILURE(disks_.fillUp(folders_.stateFolder));
     esci();
     expectDiskFullReport(2400);
     EXPECT_FALSE(ended_);
@@ -222,7 +153,7 @@ TEST_F(DiskFull, EsciIsReportedAsDiskFullAndTheProgramStaysOpenWithTheFileAsItWa
     EXPECT_EQ(findForm<MenuGenerale>()->scanState().ScanRunning, 1);
     EXPECT_EQ(fileContent(file), before);
     // With room made on the disk, Esci goes through.
-    emptyOut(folders_.stateFolder);
+    disks_.emptyOut(folders_.stateFolder);
     Form::unloadAll();
     esci();
     EXPECT_TRUE(ended_);
@@ -231,8 +162,8 @@ TEST_F(DiskFull, EsciIsReportedAsDiskFullAndTheProgramStaysOpenWithTheFileAsItWa
 }
 
 TEST_F(DiskFull, ANewFolderIsReportedAsDiskFullAndTheFoldersStayAsTheyWere) {
-    ASSERT_NO_FATAL_FAILURE(smallDisk(folders_.dataFolder, "size=2m"));
-    ASSERT_NO_FATAL_FAILURE(smallDisk(folders_.bitmapsFolder, "size=2m,nr_inodes=64"));
+    ASSERT_NO_FATAL_FAILURE(disks_.mount(folders_.dataFolder, "size=2m"));
+    ASSERT_NO_FATAL_FAILURE(disks_.mount(folders_.bitmapsFolder, "size=2m,nr_inodes=64"));
     install();
     openDatabases();
     registerArchiveWindows();
@@ -253,7 +184,7 @@ TEST_F(DiskFull, ANewFolderIsReportedAsDiskFullAndTheFoldersStayAsTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(c.noFileSlots ? takeEveryInode(c.fullFolder) : fillUp(c.fullFolder));
+        ASSERT_NO_FATAL_FAILURE(c.noFileSlots ? disks_.takeEveryInode(c.fullFolder) : disks_.fillUp(c.fullFolder));
         systemMessages_.clear();
         frameDialogs().showTextWriter = [name = c.name] {
             S.TextLineCount = 1;
@@ -280,6 +211,6 @@ TEST_F(DiskFull, ANewFolderIsReportedAsDiskFullAndTheFoldersStayAsTheyWere) {
         EXPECT_EQ(rows(S.DrawingFoldersTable, "WHERE NomeCartella = ?", {c.name}), c.rowStored ? 1 : 0);
         EXPECT_FALSE(QDir(root() + folders_.bitmapsFolder + "/" + c.name).exists());
         EXPECT_TRUE(QDir(root() + folders_.bitmapsFolder + "/\u00B7Disegni Generale").exists());
-        emptyOut(c.fullFolder);
+        disks_.emptyOut(c.fullFolder);
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/Printer.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -393,4 +394,92 @@ TEST_F(PrintingTest, AnAbandonedDocumentKeepsTheOldFile) {
     } catch (const VbError& e) {
         EXPECT_EQ(e.number(), 483);
     }
+}
+
+// Printing onto a full disk: the PDF's folder is a small file system of its own, filled to the
+// brim (see support/SmallDisk.h; run by velpo_disk_full_printing_tests, ctest -R DiskFull).
+class DiskFullPrinting : public PrintingTest {
+protected:
+    void SetUp() override {
+        PrintingTest::SetUp();
+        if (!velpo::test::SmallDisks::available()) GTEST_SKIP() << velpo::test::SmallDisks::unavailableReason();
+    }
+    void TearDown() override {
+        PrintingTest::TearDown();
+        disks_.unmountAll();
+    }
+    // A drawing whose page is many times the size of an empty one's: lines of many colours
+    // over the box and its flood.
+    void busyDrawing() {
+        boxWithFloodAround();
+        const int n = 200;
+        redimPreserve(S.ActionList, std::size_t(2 + n));
+        for (int i = 1; i <= n; ++i) {
+            DrawingAction line = velpo::test::twoPoint(KindLine, 70 * i, 0, 14144 - 70 * i, 10000);
+            line.ColLinea = (i * 0x0F1D2B) & 0xFFFFFF;
+            line.SpessLinea = 1 + i % 3;
+            S.ActionList[std::size_t(2 + i)] = line;
+        }
+        S.ActionCount = i16(2 + n);
+        env()->redrawWholeDrawing();
+    }
+    void emptyDrawing() {
+        redim(S.ActionList, 0);
+        S.ActionCount = 0;
+        env()->redrawWholeDrawing();
+    }
+    // The files in the PDF's folder, apart from those that fill it.
+    QStringList pdfFolder() const {
+        return QDir(root() + "/Stampe")
+            .entryList(QDir::Files | QDir::Hidden, QDir::Name)
+            .filter(QRegularExpression("^(?!Riempitivo$|Segnaposto\\d+$)"));
+    }
+    velpo::test::SmallDisks disks_{root()};
+};
+
+TEST_F(DiskFullPrinting, APageOnAFullDiskIsReportedAsDiskFullAndTheOldPdfStays) {
+    ASSERT_NO_FATAL_FAILURE(disks_.mount("/Stampe", "size=2m,nr_inodes=64"));
+    open();
+    S.ActiveDrawingName = "Casa";
+    print({Qt::Key_Return, Qt::Key_Return});
+    ASSERT_TRUE(systemMessages_.empty());
+    const QByteArray first = readFile(pdfPath());
+    ASSERT_EQ(readPdf(first).pages, 1);
+
+    S.ActiveDrawingName = "Prato";
+    // A small page waits whole in the file's buffer until the file is committed; a larger one
+    // meets the full disk while it is being written.
+    struct Case {
+        const char* what;
+        bool busy;         // the busy drawing, else an empty one
+        bool noFileSlots;  // full of files rather than of data
+    };
+    const Case cases[] = {
+        {"an empty drawing, no room for its page", false, false},
+        {"a busy drawing, no room for its page", true, false},
+        {"no room for another file", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.busy ? busyDrawing() : emptyDrawing();
+        const QImage before = canvas().persistentImage();
+        ASSERT_NO_FATAL_FAILURE(c.noFileSlots ? disks_.takeEveryInode("/Stampe") : disks_.fillUp("/Stampe"));
+        print({Qt::Key_Return, Qt::Key_Return});
+        velpo::test::expectDiskFullReport(systemMessages_, 1500);
+        EXPECT_EQ(readFile(pdfPath()), first);
+        EXPECT_EQ(pdfFolder(), QStringList{"Disegno.pdf"});  // no half-written page beside it
+        EXPECT_EQ(canvas().persistentImage(), before);
+        EXPECT_EQ(mousePointer(), MousePointer::Default);
+        ASSERT_NO_FATAL_FAILURE(disks_.emptyOut("/Stampe"));
+    }
+
+    // With room made, the busy drawing's page replaces the old one.
+    print({Qt::Key_Return, Qt::Key_Return});
+    EXPECT_TRUE(systemMessages_.empty());
+    const QByteArray second = readFile(pdfPath());
+    EXPECT_GT(second.size(), 4 * first.size());  // the larger page the cases count on
+    const PdfPage page = readPdf(second);
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_EQ(page.picture.size(), canvas().persistentImage().size());
+    EXPECT_EQ(pdfFolder(), QStringList{"Disegno.pdf"});
 }
