@@ -96,11 +96,13 @@ protected:
             const std::optional<TopWindow> w = topmost(fullScreen, notId);
             // Keys go to the window that holds the keyboard: wait for it to take it.
             if (!w || screen_->focusedWindow() != w->id) return false;
-            const std::optional<QRect> f = greenFrame(screen_->grab(), w->rect);
+            // The client area lies at most a border to the right and a caption bar below the
+            // window's corner: the first frame's corner is looked for there only.
+            const QRect corners(w->rect.topLeft() + frames.at(first), QSize(9, 41));
+            const std::optional<QRect> f = greenFrame(screen_->grab(corners), corners);
             if (!f) return false;
             const QPoint origin = f->topLeft() - frames.at(first);
             const QPoint inWindow = origin - w->rect.topLeft();
-            // The client area lies at most a border to the right and a caption bar below the corner.
             if (inWindow.x() < 0 || inWindow.x() > 8 || inWindow.y() < 0 || inWindow.y() > 40) return false;
             view = ScanView{*w, origin, &frames};
             return true;
@@ -137,10 +139,11 @@ protected:
     // and falls to the right: the column of its start; -1 for none.
     int lineStartColumn(const ScanView& env) {
         const QPoint canvas = env.clientOrigin + QPoint(1, 52);
-        const QImage img = screen_->grab();
+        const QRect rows(canvas + QPoint(250, 226), canvas + QPoint(400, 242));
+        const QImage img = screen_->grab(rows);
         for (int x = 250; x <= 400; ++x)
             for (int y = 226; y <= 242; ++y)
-                if (img.pixel(canvas + QPoint(x, y)) == Ink) return x;
+                if (img.pixel(canvas + QPoint(x, y) - rows.topLeft()) == Ink) return x;
         return -1;
     }
 
@@ -162,7 +165,7 @@ protected:
     // the commit has ended, its undo snapshot stored.
     bool waitCommitted(const ScanView& env, int command) {
         const QPoint frame = env.clientOrigin + environmentFrames().at(command) + QPoint(1, 1);
-        return waitFor([&] { return screen_->grab().pixel(frame) != InProgress; });
+        return waitFor([&] { return screen_->grab(QRect(frame, QSize(1, 1))).pixel(0, 0) != InProgress; });
     }
 
     // Rows of sql on the drawings database, read as soon as the program lets go of it.
@@ -187,7 +190,7 @@ protected:
     // to step over a dozen buttons at the pace first.
     ::testing::AssertionResult waitHighlight(const ScanView& view, int index) {
         int seen = 0;
-        if (waitFor([&] { return (seen = view.highlighted(screen_->grab())) == index; },
+        if (waitFor([&] { return (seen = view.highlighted(*screen_)) == index; },
                     Deadline + milliseconds(15 * Pace)))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the highlight did not reach " << index << " (last seen on " << seen
@@ -352,7 +355,7 @@ TEST_P(EndToEndErrorBox, BySwitchLeavesTheMenuScanning) {
     } else {
         // The highlight is still on Esci; the switches move it on, and Disegno, with no folder
         // active, answers with its message box (OK highlighted).
-        EXPECT_EQ(menu->highlighted(screen_->grab()), 105);
+        EXPECT_EQ(menu->highlighted(*screen_), 105);
         ASSERT_TRUE(stepTo(*menu, c.mode == 3 ? Space : Right, 101));
         screen_->tap(Enter);
         EXPECT_TRUE(waitScanWindow(false, messageBoxFrames(), 102)) << "Disegno did not answer";

@@ -76,6 +76,10 @@ public:
     void tap(unsigned long keysym);
     // The whole screen as an image (RGB32, every pixel opaque, so pixels compare with qRgb()).
     QImage grab();
+    // Only the pixels of area (within the screen), the image's offset() being area's top-left
+    // corner. Waits that poll a few pixels read them this way: a whole screen is megabytes that
+    // a loaded machine takes a good part of a second to pass from the server.
+    QImage grab(const QRect& area);
     // Windows on show, bottom to top.
     std::vector<TopWindow> windows();
     // The top-level window that holds the keyboard focus, 0 for none.
@@ -86,6 +90,7 @@ private:
     std::string display_;
     std::chrono::steady_clock::time_point lastRelease_{};
     _XDisplay* dpy_ = nullptr;
+    QSize size_;
 };
 
 // A fresh installation made by `velpo --install` in a temporary root.
@@ -123,7 +128,7 @@ const FrameLayout& messageBoxFrames();
 const FrameLayout& directionChooserFrames();
 
 // The highlight frame (pure green) that lies highest within area, if any: its top-left corner
-// and its width.
+// and its width. The image may be a part of the screen (grab(area)): its offset() places it.
 std::optional<QRect> greenFrame(const QImage& screen, const QRect& area);
 
 // A scanning window as the harness sees it: its X window, where its client area starts (found
@@ -133,8 +138,9 @@ struct ScanView {
     TopWindow window;
     QPoint clientOrigin;  // on the screen
     const FrameLayout* frames = nullptr;
-    // The highlighted button in image, or 0 when no frame of the layout is green.
-    int highlighted(const QImage& screen) const;
+    // The highlighted button on the screen now, or 0 when no frame of the layout is green. It
+    // reads only the pixels around the frames' corners.
+    int highlighted(VirtualScreen& screen) const;
 };
 
 }  // namespace velpo::e2e
