@@ -25,8 +25,9 @@ namespace velpo::e2e {
 
 using std::chrono::milliseconds;
 
-// Long enough for a loaded 2-core machine; a healthy run answers within a fraction of it.
-inline constexpr milliseconds Deadline{15000};
+// Long enough for a sanitizer build on a machine loaded far beyond its cores, where a start-up
+// takes seconds to paint its first window; a healthy run answers within a fraction of it.
+inline constexpr milliseconds Deadline{30000};
 
 // Polls ready() with short pauses until it holds or the deadline passes.
 bool waitFor(const std::function<bool()>& ready, milliseconds deadline = Deadline);
