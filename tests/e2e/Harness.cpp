@@ -372,24 +372,42 @@ std::optional<QRect> greenFrame(const QImage& screen, const QRect& area) {
     return std::nullopt;
 }
 
+namespace {
+// A frame is highlighted when its top-left corner is green within two pixels of where the layout
+// puts it: a green pixel with no green left of it or above it. The corner is read with a pixel
+// of margin above and to the left, so that a neighbour frame's border, which runs through the
+// corner's surroundings, is never taken for it.
+constexpr int Slack = 2;
+
+QRect cornerArea(QPoint at) {
+    return QRect(at - QPoint(Slack + 1, Slack + 1), QSize(2 * Slack + 2, 2 * Slack + 2));
+}
+
+bool greenCornerNear(const QImage& image, QPoint at) {
+    const QRgb green = qRgb(0, 255, 0);
+    const QPoint off = image.offset();
+    auto isGreen = [&](int x, int y) {
+        return image.rect().contains(x - off.x(), y - off.y()) && image.pixel(x - off.x(), y - off.y()) == green;
+    };
+    for (int y = at.y() - Slack; y <= at.y() + Slack; ++y)
+        for (int x = at.x() - Slack; x <= at.x() + Slack; ++x)
+            if (isGreen(x, y) && !isGreen(x - 1, y) && !isGreen(x, y - 1)) return true;
+    return false;
+}
+}  // namespace
+
+int ScanView::highlighted(const QImage& screen) const {
+    if (!frames) return 0;
+    for (const auto& [index, corner] : *frames)
+        if (greenCornerNear(screen, clientOrigin + corner)) return index;
+    return 0;
+}
+
 int ScanView::highlighted(VirtualScreen& screen) const {
     if (!frames) return 0;
-    // A frame is highlighted when its top-left corner is green within two pixels of where the
-    // layout puts it: a green pixel with no green left of it or above it. Each corner is read
-    // with a pixel of margin above and to the left, so that a neighbour frame's border, which
-    // runs through the corner's surroundings, is never taken for it.
-    constexpr int Slack = 2;
-    const QRgb green = qRgb(0, 255, 0);
     for (const auto& [index, corner] : *frames) {
         const QPoint at = clientOrigin + corner;
-        const QImage patch = screen.grab(QRect(at - QPoint(Slack + 1, Slack + 1), QSize(2 * Slack + 2, 2 * Slack + 2)));
-        const QPoint off = patch.offset();
-        auto isGreen = [&](int x, int y) {
-            return patch.rect().contains(x - off.x(), y - off.y()) && patch.pixel(x - off.x(), y - off.y()) == green;
-        };
-        for (int y = at.y() - Slack; y <= at.y() + Slack; ++y)
-            for (int x = at.x() - Slack; x <= at.x() + Slack; ++x)
-                if (isGreen(x, y) && !isGreen(x - 1, y) && !isGreen(x, y - 1)) return index;
+        if (greenCornerNear(screen.grab(cornerArea(at)), at)) return index;
     }
     return 0;
 }

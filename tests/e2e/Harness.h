@@ -139,8 +139,9 @@ struct ScanView {
     TopWindow window;
     QPoint clientOrigin;  // on the screen
     const FrameLayout* frames = nullptr;
-    // The highlighted button on the screen now, or 0 when no frame of the layout is green. It
-    // reads only the pixels around the frames' corners.
+    // The highlighted button in an image of the screen, or 0 when no frame of the layout is green.
+    int highlighted(const QImage& screen) const;
+    // The same on the screen now, reading only the pixels around the frames' corners.
     int highlighted(VirtualScreen& screen) const;
 };
 
