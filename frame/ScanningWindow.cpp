@@ -4,6 +4,8 @@
 #include "frame/State.h"
 #include "platform/Application.h"
 
+#include <cstdio>
+
 namespace velpo {
 
 namespace {
@@ -90,6 +92,13 @@ void ScanningWindow::Activate() {
 }
 
 void ScanningWindow::clickFromKeys(int index) {
+    // The end-to-end tests ask, through the environment, which button each select switch acted
+    // on: in the automatic modes that is the button highlighted when the program took the key.
+    static const bool trace = !qEnvironmentVariableIsEmpty("VELPO_TRACE_SELECT");
+    if (trace) {
+        std::fprintf(stderr, "velpo-select %s %d\n", metaObject()->className(), index);
+        std::fflush(stderr);
+    }
     Click(index);
 }
 

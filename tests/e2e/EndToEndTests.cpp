@@ -20,10 +20,12 @@ constexpr unsigned long Space = XK_space;
 constexpr unsigned long Right = XK_Right;
 constexpr unsigned long Left = XK_Left;
 
-// The pace of the automatic-mode runs: short enough to keep them short, long enough for a key to
-// arrive while the highlight rests on the button the test chose also on a loaded machine or a
-// sanitizer build.
-constexpr int Pace = 1000;
+// The pace of the automatic-mode runs. A select switch sent as soon as the harness sees the
+// highlight on a button must reach the program before the highlight moves on: on a machine
+// loaded far beyond its cores that takes up to half a second, and a window's first highlight
+// also waits for the window to be painted, which the runs therefore do not press on where the
+// window is large (see AutomaticDirectionScanningRepeatsStepsUntilTheSelectSwitch).
+constexpr int Pace = 2000;
 
 // Colours as the screen shows them: the ink of a new drawing and the frame of an element in progress.
 const QRgb Ink = qRgb(0, 0, 0);
@@ -73,7 +75,8 @@ protected:
         std::map<std::string, std::string> env{{"VELPO_ROOT", install_.root().toStdString()},
                                                {"QT_QPA_PLATFORM", "xcb"},
                                                {"DISPLAY", screen_->display()},
-                                               {"TMPDIR", install_.scratch().toStdString()}};
+                                               {"TMPDIR", install_.scratch().toStdString()},
+                                               {"VELPO_TRACE_SELECT", "1"}};
         for (const auto& [name, value] : extraEnv) env[name] = value;  // the test's own values win
         return std::make_unique<ChildProcess>(std::vector<std::string>{velpoBinary()}, env,
                                               (install_.scratch() + QLatin1Char('/') + logName).toStdString());
@@ -96,11 +99,13 @@ protected:
             const std::optional<TopWindow> w = topmost(fullScreen, notId);
             // Keys go to the window that holds the keyboard: wait for it to take it.
             if (!w || screen_->focusedWindow() != w->id) return false;
-            const std::optional<QRect> f = greenFrame(screen_->grab(), w->rect);
+            // The client area lies at most a border to the right and a caption bar below the
+            // window's corner: the first frame's corner is looked for there only.
+            const QRect corners(w->rect.topLeft() + frames.at(first), QSize(9, 41));
+            const std::optional<QRect> f = greenFrame(screen_->grab(corners), corners);
             if (!f) return false;
             const QPoint origin = f->topLeft() - frames.at(first);
             const QPoint inWindow = origin - w->rect.topLeft();
-            // The client area lies at most a border to the right and a caption bar below the corner.
             if (inWindow.x() < 0 || inWindow.x() > 8 || inWindow.y() < 0 || inWindow.y() > 40) return false;
             view = ScanView{*w, origin, &frames};
             return true;
@@ -137,10 +142,11 @@ protected:
     // and falls to the right: the column of its start; -1 for none.
     int lineStartColumn(const ScanView& env) {
         const QPoint canvas = env.clientOrigin + QPoint(1, 52);
-        const QImage img = screen_->grab();
+        const QRect rows(canvas + QPoint(250, 226), canvas + QPoint(400, 242));
+        const QImage img = screen_->grab(rows);
         for (int x = 250; x <= 400; ++x)
             for (int y = 226; y <= 242; ++y)
-                if (img.pixel(canvas + QPoint(x, y)) == Ink) return x;
+                if (img.pixel(canvas + QPoint(x, y) - rows.topLeft()) == Ink) return x;
         return -1;
     }
 
@@ -162,7 +168,7 @@ protected:
     // the commit has ended, its undo snapshot stored.
     bool waitCommitted(const ScanView& env, int command) {
         const QPoint frame = env.clientOrigin + environmentFrames().at(command) + QPoint(1, 1);
-        return waitFor([&] { return screen_->grab().pixel(frame) != InProgress; });
+        return waitFor([&] { return screen_->grab(QRect(frame, QSize(1, 1))).pixel(0, 0) != InProgress; });
     }
 
     // Rows of sql on the drawings database, read as soon as the program lets go of it.
@@ -184,14 +190,41 @@ protected:
     }
 
     // Waits until the highlight of view rests on button index; in an automatic mode it may have
-    // to step over a dozen buttons at the pace first.
+    // to go round the window's buttons at the pace first.
     ::testing::AssertionResult waitHighlight(const ScanView& view, int index) {
         int seen = 0;
-        if (waitFor([&] { return (seen = view.highlighted(screen_->grab())) == index; },
-                    Deadline + milliseconds(15 * Pace)))
+        if (waitFor([&] { return (seen = view.highlighted(*screen_)) == index; },
+                    Deadline + milliseconds(int(view.frames->size()) * Pace)))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the highlight did not reach " << index << " (last seen on " << seen
                                              << ")";
+    }
+
+    // The buttons that the select switch has acted on so far, as the program reports them: one
+    // "velpo-select <window> <index>" line each in its output.
+    std::vector<std::string> selections() {
+        std::vector<std::string> lines;
+        QFile log(install_.scratch() + QStringLiteral("/velpo.log"));
+        if (!log.open(QIODevice::ReadOnly)) return lines;
+        for (const QByteArray& line : log.readAll().split('\n'))
+            if (line.startsWith("velpo-select ")) lines.push_back(line.toStdString());
+        return lines;
+    }
+
+    // Presses the select switch in an automatic mode, just after the highlight was seen on
+    // index, and asks the program which button it took the key on: the one highlighted when the
+    // key reached it.
+    ::testing::AssertionResult select(unsigned long key, int index) {
+        const std::size_t before = selections().size();
+        screen_->tap(key);
+        std::vector<std::string> after;
+        if (!waitFor([&] { return (after = selections()).size() > before; }))
+            return ::testing::AssertionFailure() << keyName(key) << " acted on no button";
+        const std::string& taken = after[before];
+        if (std::stoi(taken.substr(taken.rfind(' ') + 1)) != index)
+            return ::testing::AssertionFailure() << keyName(key) << " meant for " << index << " was taken as \"" << taken
+                                                 << "\": the highlight had moved on before the key arrived";
+        return ::testing::AssertionSuccess();
     }
 
     // Presses key and waits for the highlight to move to index.
@@ -300,7 +333,7 @@ TEST_F(EndToEnd, MainMenuScansAndEsciEndsTheProgramWritingTheActiveFolder) {
     ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno";
     ASSERT_TRUE(waitHighlight(*menu, 102));
     ASSERT_TRUE(waitHighlight(*menu, 105));
-    screen_->tap(Enter);
+    ASSERT_TRUE(select(Enter, 105));
 
     EXPECT_TRUE(endedWith(app_->waitExit(), true));
     EXPECT_EQ(fileContent(install_.activeFolderFile()), QByteArray(" 0 \r\n"));
@@ -331,11 +364,12 @@ TEST_P(EndToEndErrorBox, BySwitchLeavesTheMenuScanning) {
     // Esci.
     if (c.mode == 1) {
         ASSERT_TRUE(waitHighlight(*menu, 105));
+        ASSERT_TRUE(select(Enter, 105));
     } else {
         const unsigned long next = c.mode == 3 ? Space : Right;
         for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menu, next, i));
+        screen_->tap(Enter);
     }
-    screen_->tap(Enter);
     ASSERT_TRUE(waitSystemBox()) << "no error box after the failed Esci";
 
     screen_->tap(c.closeKey);
@@ -352,7 +386,7 @@ TEST_P(EndToEndErrorBox, BySwitchLeavesTheMenuScanning) {
     } else {
         // The highlight is still on Esci; the switches move it on, and Disegno, with no folder
         // active, answers with its message box (OK highlighted).
-        EXPECT_EQ(menu->highlighted(screen_->grab()), 105);
+        EXPECT_EQ(menu->highlighted(*screen_), 105);
         ASSERT_TRUE(stepTo(*menu, c.mode == 3 ? Space : Right, 101));
         screen_->tap(Enter);
         EXPECT_TRUE(waitScanWindow(false, messageBoxFrames(), 102)) << "Disegno did not answer";
@@ -632,19 +666,25 @@ TEST_F(EndToEnd, DirectionScanningStepsTheLineStartUntilChiudi) {
 // The same edit in mode 1 on the real clock: the program steps the start left once per pace
 // until the select switch brings the chooser back, where Chiudi ends the edit.
 TEST_F(EndToEnd, AutomaticDirectionScanningRepeatsStepsUntilTheSelectSwitch) {
-    install_.setScanning(1, 1, 2, Pace);
+    // The menu and the environment open in mode 3. A full-screen window's first highlight starts
+    // its dwell before the window is painted, and a loaded machine may take the whole pace to
+    // paint it; F6 turns the open environment to mode 1 and starts its scan afresh on Primitiva
+    // Linea, so that the select switch sent right after it is taken there.
+    install_.setScanning(3, 1, 2, Pace);
     startVelpo();
 
     const std::optional<ScanView> env = openEnvironment(Enter);
     ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
-    screen_->tap(Enter);  // Primitiva Linea
+    screen_->tap(XK_F6);
+    ASSERT_TRUE(select(Enter, 101));  // Primitiva Linea
     ASSERT_TRUE(waitHighlight(*env, 105));
-    screen_->tap(Enter);  // Modifica Inizio Linea
+    ASSERT_TRUE(select(Enter, 105));  // Modifica Inizio Linea
     const std::optional<ScanView> chooser = waitScanWindow(false, directionChooserFrames(), 101);
     ASSERT_TRUE(chooser) << "no direction chooser with Sinistra highlighted";
-    screen_->tap(Enter);  // Sinistra
+    ASSERT_TRUE(select(Enter, 101));  // Sinistra
 
-    // Two steps at least (the start at 5472 or further left), without a key.
+    // Two steps at least (the start at 5472 or further left), without a key; how many more come
+    // before the select switch is the program's to tell.
     ASSERT_TRUE(waitFor([&] {
         const int x = lineStartColumn(*env);
         return x >= 0 && x <= 366;
@@ -652,19 +692,23 @@ TEST_F(EndToEnd, AutomaticDirectionScanningRepeatsStepsUntilTheSelectSwitch) {
     screen_->tap(Enter);
     const std::optional<ScanView> again = waitWindowLike(*chooser);
     ASSERT_TRUE(again) << "the select switch did not bring the direction chooser back";
+    // A pace on, the steps taken before the switch are on the screen; none may follow.
+    ASSERT_TRUE(waitHighlight(*again, 102));
     const int stoppedAt = lineStartColumn(*env);
     ASSERT_TRUE(waitHighlight(*again, 105));
-    screen_->tap(Enter);  // Chiudi
+    ASSERT_TRUE(select(Enter, 105));  // Chiudi
     // The edit is over and the scan goes on from its button to the commit.
     ASSERT_TRUE(waitHighlight(*env, 117));
     EXPECT_EQ(lineStartColumn(*env), stoppedAt) << "the start moved on after the select switch";
-    screen_->tap(Enter);  // Fissa le modifiche sul Disegno
+    ASSERT_TRUE(select(Enter, 117));  // Fissa le modifiche sul Disegno
 
     ASSERT_TRUE(waitCommitted(*env, 101)) << "the line is still in progress";
     const std::optional<QueryResult> actions = waitDrawings(QStringLiteral("SELECT XInizio, YInizio FROM ") +
                                                             quotedIdentifier(install_.settings().drawingActionsTable) +
                                                             QStringLiteral(" WHERE CodiceDisegno = 1000001"));
     ASSERT_TRUE(actions && actions->rows.size() == 1u) << "the committed line";
+    // The stored start tells how many steps the program made: whole steps, at least the two
+    // waited for, and the start the screen showed.
     const int xStart = actions->rows[0][0].toInt();
     EXPECT_LE(xStart, 5572 - 2 * 50);
     EXPECT_EQ((5572 - xStart) % 50, 0) << "the start moved by whole steps: " << xStart;
@@ -723,6 +767,7 @@ TEST_F(EndToEnd, FiveKeysMoveARectangleAndCommitIt) {
 // also a start whose environment names another temporary folder, as another login shell, sudo
 // or a service would.
 TEST_F(EndToEnd, ASecondStartEndsSilentlyWithoutOpeningADatabaseFile) {
+    install_.setScanning(3, 1, 2, Pace);  // the menu keeps its first highlight however late it is seen
     const std::map<std::string, std::string> trace{{"VELPO_TRACE_DATABASE_FILES", "1"}};
     startVelpo(trace);
     ASSERT_TRUE(waitScanWindow(true, mainMenuFrames(), 101)) << "no main menu with its highlight on Disegno";
@@ -749,6 +794,7 @@ TEST_F(EndToEnd, ASecondStartEndsSilentlyWithoutOpeningADatabaseFile) {
 // A program killed outright (SIGKILL: it lets nothing go itself) leaves nothing behind that
 // refuses the next start: that one opens its databases and shows the main menu.
 TEST_F(EndToEnd, AStartAfterTheProgramWasKilledStartsNormally) {
+    install_.setScanning(3, 1, 2, Pace);  // the menu keeps its first highlight however late it is seen
     const std::map<std::string, std::string> trace{{"VELPO_TRACE_DATABASE_FILES", "1"}};
     startVelpo(trace);
     const std::optional<ScanView> first = waitScanWindow(true, mainMenuFrames(), 101);

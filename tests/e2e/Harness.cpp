@@ -146,6 +146,9 @@ VirtualScreen::VirtualScreen(const std::string& logFile) {
     if (!dpy_) throw std::runtime_error("cannot open display " + display_);
     int ev = 0, er = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(dpy_, &ev, &er, &major, &minor)) throw std::runtime_error("no XTest on " + display_);
+    XWindowAttributes ra{};
+    XGetWindowAttributes(dpy_, DefaultRootWindow(dpy_), &ra);
+    size_ = QSize(ra.width, ra.height);
 }
 
 VirtualScreen::~VirtualScreen() {
@@ -168,20 +171,23 @@ void VirtualScreen::tap(unsigned long keysym) {
     lastRelease_ = Clock::now();
 }
 
-QImage VirtualScreen::grab() {
-    const Window root = DefaultRootWindow(dpy_);
-    XWindowAttributes ra{};
-    XGetWindowAttributes(dpy_, root, &ra);
-    XImage* xi = XGetImage(dpy_, root, 0, 0, unsigned(ra.width), unsigned(ra.height), AllPlanes, ZPixmap);
+QImage VirtualScreen::grab() { return grab(QRect(QPoint(0, 0), size_)); }
+
+QImage VirtualScreen::grab(const QRect& area) {
+    const QRect a = area.intersected(QRect(QPoint(0, 0), size_));
+    if (a.isEmpty()) return {};
+    XImage* xi = XGetImage(dpy_, DefaultRootWindow(dpy_), a.x(), a.y(), unsigned(a.width()), unsigned(a.height()),
+                           AllPlanes, ZPixmap);
     if (!xi) return {};
-    QImage img(ra.width, ra.height, QImage::Format_RGB32);
-    for (int y = 0; y < ra.height; ++y) {
+    QImage img(a.width(), a.height(), QImage::Format_RGB32);
+    img.setOffset(a.topLeft());
+    for (int y = 0; y < a.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         if (xi->bits_per_pixel == 32 && xi->red_mask == 0xff0000 && xi->blue_mask == 0xff) {
             const auto* src = reinterpret_cast<const std::uint32_t*>(xi->data + std::size_t(y) * xi->bytes_per_line);
-            for (int x = 0; x < ra.width; ++x) line[x] = 0xff000000u | (src[x] & 0xffffffu);
+            for (int x = 0; x < a.width(); ++x) line[x] = 0xff000000u | (src[x] & 0xffffffu);
         } else {
-            for (int x = 0; x < ra.width; ++x) {
+            for (int x = 0; x < a.width(); ++x) {
                 const unsigned long p = XGetPixel(xi, x, y);
                 line[x] = qRgb(int((p & xi->red_mask) >> 16), int((p & xi->green_mask) >> 8), int(p & xi->blue_mask));
             }
@@ -352,9 +358,10 @@ const FrameLayout& directionChooserFrames() {
 
 std::optional<QRect> greenFrame(const QImage& screen, const QRect& area) {
     const QRgb green = qRgb(0, 255, 0);
-    const QRect a = area.intersected(screen.rect());
+    const QPoint off = screen.offset();
+    const QRect a = area.intersected(QRect(off, screen.size()));
     for (int y = a.top(); y <= a.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y - off.y())) - off.x();
         for (int x = a.left(); x <= a.right(); ++x) {
             if (line[x] != green) continue;
             int right = x;
@@ -365,12 +372,43 @@ std::optional<QRect> greenFrame(const QImage& screen, const QRect& area) {
     return std::nullopt;
 }
 
+namespace {
+// A frame is highlighted when its top-left corner is green within two pixels of where the layout
+// puts it: a green pixel with no green left of it or above it. The corner is read with a pixel
+// of margin above and to the left, so that a neighbour frame's border, which runs through the
+// corner's surroundings, is never taken for it.
+constexpr int Slack = 2;
+
+QRect cornerArea(QPoint at) {
+    return QRect(at - QPoint(Slack + 1, Slack + 1), QSize(2 * Slack + 2, 2 * Slack + 2));
+}
+
+bool greenCornerNear(const QImage& image, QPoint at) {
+    const QRgb green = qRgb(0, 255, 0);
+    const QPoint off = image.offset();
+    auto isGreen = [&](int x, int y) {
+        return image.rect().contains(x - off.x(), y - off.y()) && image.pixel(x - off.x(), y - off.y()) == green;
+    };
+    for (int y = at.y() - Slack; y <= at.y() + Slack; ++y)
+        for (int x = at.x() - Slack; x <= at.x() + Slack; ++x)
+            if (isGreen(x, y) && !isGreen(x - 1, y) && !isGreen(x, y - 1)) return true;
+    return false;
+}
+}  // namespace
+
 int ScanView::highlighted(const QImage& screen) const {
-    const std::optional<QRect> f = greenFrame(screen, window.rect);
-    if (!f || !frames) return 0;
-    const QPoint at = f->topLeft() - clientOrigin;
+    if (!frames) return 0;
     for (const auto& [index, corner] : *frames)
-        if (std::abs(corner.x() - at.x()) <= 2 && std::abs(corner.y() - at.y()) <= 2) return index;
+        if (greenCornerNear(screen, clientOrigin + corner)) return index;
+    return 0;
+}
+
+int ScanView::highlighted(VirtualScreen& screen) const {
+    if (!frames) return 0;
+    for (const auto& [index, corner] : *frames) {
+        const QPoint at = clientOrigin + corner;
+        if (greenCornerNear(screen.grab(cornerArea(at)), at)) return index;
+    }
     return 0;
 }
 

@@ -25,8 +25,9 @@ namespace velpo::e2e {
 
 using std::chrono::milliseconds;
 
-// Long enough for a loaded 2-core machine; a healthy run answers within a fraction of it.
-inline constexpr milliseconds Deadline{15000};
+// Long enough for a sanitizer build on a machine loaded far beyond its cores, where a start-up
+// takes seconds to paint its first window; a healthy run answers within a fraction of it.
+inline constexpr milliseconds Deadline{30000};
 
 // Polls ready() with short pauses until it holds or the deadline passes.
 bool waitFor(const std::function<bool()>& ready, milliseconds deadline = Deadline);
@@ -76,6 +77,10 @@ public:
     void tap(unsigned long keysym);
     // The whole screen as an image (RGB32, every pixel opaque, so pixels compare with qRgb()).
     QImage grab();
+    // Only the pixels of area (within the screen), the image's offset() being area's top-left
+    // corner. Waits that poll a few pixels read them this way: a whole screen is megabytes that
+    // a loaded machine takes a good part of a second to pass from the server.
+    QImage grab(const QRect& area);
     // Windows on show, bottom to top.
     std::vector<TopWindow> windows();
     // The top-level window that holds the keyboard focus, 0 for none.
@@ -86,6 +91,7 @@ private:
     std::string display_;
     std::chrono::steady_clock::time_point lastRelease_{};
     _XDisplay* dpy_ = nullptr;
+    QSize size_;
 };
 
 // A fresh installation made by `velpo --install` in a temporary root.
@@ -123,7 +129,7 @@ const FrameLayout& messageBoxFrames();
 const FrameLayout& directionChooserFrames();
 
 // The highlight frame (pure green) that lies highest within area, if any: its top-left corner
-// and its width.
+// and its width. The image may be a part of the screen (grab(area)): its offset() places it.
 std::optional<QRect> greenFrame(const QImage& screen, const QRect& area);
 
 // A scanning window as the harness sees it: its X window, where its client area starts (found
@@ -133,8 +139,10 @@ struct ScanView {
     TopWindow window;
     QPoint clientOrigin;  // on the screen
     const FrameLayout* frames = nullptr;
-    // The highlighted button in image, or 0 when no frame of the layout is green.
+    // The highlighted button in an image of the screen, or 0 when no frame of the layout is green.
     int highlighted(const QImage& screen) const;
+    // The same on the screen now, reading only the pixels around the frames' corners.
+    int highlighted(VirtualScreen& screen) const;
 };
 
 }  // namespace velpo::e2e
