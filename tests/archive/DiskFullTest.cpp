@@ -61,10 +61,7 @@ protected:
 TEST_F(DiskFull, ASaveIsReportedAsDiskFullAndTheStoredDrawingStaysWhole) {
     ASSERT_NO_FATAL_FAILURE(disks_.mount(folders_.dataFolder, "size=2m"));
     ASSERT_NO_FATAL_FAILURE(disks_.mount(folders_.bitmapsFolder, "size=2m"));
-    install();
-    openDatabases();
-    S.ActiveFolderCode = 1;
-    S.ActiveFolderName = "\u00B7Disegni Generale";
+    installWithTheGeneralFolderActive();
     // Prato, saved while there is room.
     S.DrawingState = 2;
     S.SaveAsNewFlag = 0;

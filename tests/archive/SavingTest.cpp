@@ -17,10 +17,7 @@ class SavingTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        install();
-        openDatabases();
-        S.ActiveFolderCode = 1;
-        S.ActiveFolderName = "\u00B7Disegni Generale";
+        installWithTheGeneralFolderActive();
         S.DrawingState = 2;
         S.SaveAsNewFlag = 0;
         S.ActiveDrawingCode = 0;

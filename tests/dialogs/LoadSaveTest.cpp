@@ -27,10 +27,7 @@ class LoadSaveTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        install();
-        openDatabases();
-        S.ActiveFolderCode = 1;
-        S.ActiveFolderName = "·Disegni Generale";
+        installWithTheGeneralFolderActive();
         S.OperatingMode = 4;
         S.ScanLatencyMs = 1000;
         frameDialogs().showTextWriter = [this] {

@@ -46,10 +46,7 @@ class ScriptEndTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        install();
-        openDatabases();
-        S.ActiveFolderCode = 1;
-        S.ActiveFolderName = "·Disegni Generale";
+        installWithTheGeneralFolderActive();
         S.OperatingMode = 1;
         S.ScanLatencyMs = 1000;
         // A stored drawing, so that lists have a row to choose and a load has one to read.

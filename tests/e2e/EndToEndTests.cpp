@@ -125,6 +125,34 @@ protected:
         return waitScanWindow(true, environmentFrames(), first, menu->window.id);
     }
 
+    // Mode 3, Enter selecting: a new line in the environment and the direction chooser of
+    // Modifica Inizio Linea on show with Sinistra highlighted.
+    struct LineStartEdit {
+        ScanView env, chooser;
+    };
+    std::optional<LineStartEdit> openLineStartChooser() {
+        install_.setScanning(3, 1, 2, Pace);
+        startVelpo();
+        const std::optional<ScanView> env = openEnvironment(Enter);
+        if (!env) {
+            ADD_FAILURE() << "Disegno did not open the drawing environment";
+            return std::nullopt;
+        }
+        screen_->tap(Enter);  // Primitiva Linea
+        for (int i = 102; i <= 105; ++i)
+            if (::testing::AssertionResult stepped = stepTo(*env, Space, i); !stepped) {
+                ADD_FAILURE() << stepped.message();
+                return std::nullopt;
+            }
+        screen_->tap(Enter);  // Modifica Inizio Linea
+        const std::optional<ScanView> chooser = waitScanWindow(false, directionChooserFrames(), 101);
+        if (!chooser) {
+            ADD_FAILURE() << "no direction chooser with Sinistra highlighted";
+            return std::nullopt;
+        }
+        return LineStartEdit{*env, *chooser};
+    }
+
     // Waits for a window like the one of view (the same size, opened anew) to come on show with
     // the keyboard; its client area lies where view's did within its window.
     std::optional<ScanView> waitWindowLike(const ScanView& view) {
@@ -615,17 +643,9 @@ TEST_F(EndToEnd, AnOverflowingDrawingIsReportedAndTheArrowsMoveOn) {
 // moves the line's start one step left; the select switch on the edit button brings the
 // direction chooser back, its Chiudi ends the edit, and the commit stores the moved start.
 TEST_F(EndToEnd, DirectionScanningStepsTheLineStartUntilChiudi) {
-    install_.setScanning(3, 1, 2, Pace);
-    startVelpo();
-
-    const std::optional<ScanView> env = openEnvironment(Enter);
-    ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
-
-    screen_->tap(Enter);  // Primitiva Linea
-    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
-    screen_->tap(Enter);  // Modifica Inizio Linea
-    const std::optional<ScanView> chooser = waitScanWindow(false, directionChooserFrames(), 101);
-    ASSERT_TRUE(chooser) << "no direction chooser with Sinistra highlighted";
+    const std::optional<LineStartEdit> edit = openLineStartChooser();
+    ASSERT_TRUE(edit);
+    const std::optional<ScanView> env = edit->env, chooser = edit->chooser;
     screen_->tap(Enter);  // Sinistra
 
     // The start lies at (5572, 3500) on the canvas; a step is 50 units, 3.3 pixels.
@@ -871,16 +891,9 @@ INSTANTIATE_TEST_SUITE_P(Breakages, EndToEndStartupFailure,
 // edit on its button; the environment's caption, which named the chooser's buttons while it was
 // open, names that button again, and the select switch indeed acts on it: the chooser comes back.
 TEST_F(EndToEnd, AfterTheDirectionChooserClosesTheCaptionNamesTheEditCommandAgain) {
-    install_.setScanning(3, 1, 2, Pace);
-    startVelpo();
-
-    const std::optional<ScanView> env = openEnvironment(Enter);
-    ASSERT_TRUE(env) << "Disegno did not open the drawing environment";
-    screen_->tap(Enter);  // Primitiva Linea
-    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
-    screen_->tap(Enter);  // Modifica Inizio Linea
-    const std::optional<ScanView> chooser = waitScanWindow(false, directionChooserFrames(), 101);
-    ASSERT_TRUE(chooser) << "no direction chooser with Sinistra highlighted";
+    const std::optional<LineStartEdit> edit = openLineStartChooser();
+    ASSERT_TRUE(edit);
+    const std::optional<ScanView> env = edit->env, chooser = edit->chooser;
     for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*chooser, Space, i));
 
     auto environmentTitle = [&] {

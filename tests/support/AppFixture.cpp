@@ -1,6 +1,7 @@
 #include "support/AppFixture.h"
 
 #include "archive/Installer.h"
+#include "archive/Schema.h"
 #include "dialogs/Registration.h"
 #include "drawing/AmbienteDisegno.h"
 #include "frame/ConfigStorage.h"
@@ -74,6 +75,13 @@ void AppFixture::startAnotherRun() {
 }
 
 void AppFixture::install() { ASSERT_TRUE(installVelpo(root())); }
+
+void AppFixture::installWithTheGeneralFolderActive() {
+    install();
+    openDatabases();
+    S.ActiveFolderCode = 1;
+    S.ActiveFolderName = systemDrawingFolderName();
+}
 
 void AppFixture::openDatabases() {
     SetFolderSettings(root());

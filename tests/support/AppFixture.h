@@ -56,6 +56,8 @@ protected:
     void startAnotherRun();
     // Opens the databases and reads the configuration as start-up does, without windows.
     void openDatabases();
+    // Installs, opens the databases and makes the system drawing folder the active one.
+    void installWithTheGeneralFolderActive();
     // Writes one setting into the stored configuration record.
     void storeConfig(const char* column, int value);
     int storedConfig(const char* column);
