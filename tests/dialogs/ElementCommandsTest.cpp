@@ -1041,6 +1041,8 @@ TEST_F(ElementCommandsTest, AfterAToolWindowClosesTheCaptionNamesTheHighlightedC
             EXPECT_EQ(frameColourAt(105), colours::Red);
             EXPECT_EQ(env()->windowTitle(), named(105));
             EXPECT_EQ(env()->infoLabel()->text(), env()->description(105));
+            EXPECT_TRUE(test::captionShows(snapshot(env(), QStringLiteral("caption-after-direction-chiudi-mode-%1").arg(c.mode)),
+                                           env(), named(105)));
             break;
         case FlipChiudi:
             setDrawing({twoPoint(KindLine, 100, 100, 200, 200)});
