@@ -605,7 +605,7 @@ def main():
     cores = os.cpu_count() or 2
     workers_n = a.jobs or max(1, cores // 2)
     workers_n = min(workers_n, max(1, len(todo)))
-    build_jobs = max(2, cores // workers_n)
+    build_jobs = max(2, min(4, cores // workers_n))
     logs = os.path.join(root, f"logs-{a.seed}")
     os.makedirs(logs, exist_ok=True)
     began = time.time()
