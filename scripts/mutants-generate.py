@@ -535,21 +535,58 @@ class Worker:
     def make(self, log, target, jobs=None):
         cmd = ["cmake", "--build", self.build, "-j", str(jobs or self.jobs)]
         if target:
-            cmd += ["--target", target]
+            cmd += ["--target"] + target.split()
         return run(cmd, log, env=self.env)
+
+    def unit_run(self, binaries, log, unit_timeout):
+        """Runs the test binaries side by side; False as soon as one fails (the others are
+        stopped), True when all pass."""
+        procs = []
+        for b in binaries:
+            out = open(f"{log}.{b}", "wb")
+            p = subprocess.Popen([os.path.join(self.build, "tests", b), "--gtest_filter=-DiskFull*",
+                                  "--gtest_brief=1", "--gtest_fail_fast"], cwd=self.dir, env=self.env,
+                                 stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+            procs.append((p, out))
+        deadline = time.time() + unit_timeout
+        failed = False
+        try:
+            while procs and not failed:
+                for p, out in list(procs):
+                    status = p.poll()
+                    if status is None:
+                        continue
+                    procs.remove((p, out))
+                    out.close()
+                    if status != 0:
+                        failed = True
+                if time.time() > deadline:
+                    failed = True  # a fault that makes a test hang is caught by the time limit
+                time.sleep(0.2)
+        finally:
+            for p, out in procs:
+                try:
+                    os.killpg(p.pid, 9)
+                except ProcessLookupError:
+                    pass
+                p.wait()
+                out.close()
+        return not failed
 
     def test(self, fault, log, unit_timeout):
         """'caught', 'MISSED' or 'no build'."""
         folder = fault.path.split("/", 1)[0]
-        order = [folder] + [f for f in LIKELY_ORDER if f != folder]
-        for f in order:
-            binary = UNIT_BINARIES[f]
-            if self.make(log, binary) != 0:
-                return "no build"
-            status = run([os.path.join(self.build, "tests", binary), "--gtest_filter=-DiskFull*",
-                          "--gtest_brief=1", "--gtest_fail_fast"], log, cwd=self.dir, env=self.env, timeout=unit_timeout)
-            if status != 0:
-                return "caught"
+        own = UNIT_BINARIES[folder]
+        others = [UNIT_BINARIES[f] for f in LIKELY_ORDER if f != folder]
+        # The fault's own folder first, then the other test binaries at once.
+        if self.make(log, own) != 0:
+            return "no build"
+        if not self.unit_run([own], log, unit_timeout):
+            return "caught"
+        if self.make(log, " ".join(others)) != 0:
+            return "no build"
+        if not self.unit_run(others, log, unit_timeout):
+            return "caught"
         # The rest of the suite: the real program end to end and the disk-full runners.
         if self.make(log, None) != 0:
             return "no build"
