@@ -616,6 +616,10 @@ def main():
     ap.add_argument("--list", action="store_true", help="print the faults, apply none")
     ap.add_argument("--only", default="", help="comma-separated fault numbers to try")
     ap.add_argument("--show", type=int, default=0, help="print the whole change of one fault")
+    ap.add_argument("--previous", default="", metavar="LOG",
+                    help="the output of an earlier run of the same seed over the same program "
+                         "sources: its faults caught or not built are taken as they stand and "
+                         "only the others are tried (the tests may have grown since, not shrunk)")
     ap.add_argument("folders", nargs="*")
     a = ap.parse_args()
     folders = a.folders or PROGRAM_FOLDERS
@@ -637,6 +641,20 @@ def main():
     wanted = {int(x) for x in a.only.split(",") if x}
     todo = [f for f in faults if not wanted or f.index in wanted]
 
+    results = {}
+    if a.previous:
+        # A line of an earlier run: "  12 path:line  kind: old  =>  new  result".
+        with open(a.previous, encoding="utf-8") as fh:
+            earlier = fh.read().split("\n")
+        by_fault = {f"{f.index:4} {f.path}:{f.line}  {f.change()}": f for f in todo}
+        for line in earlier:
+            for head, f in by_fault.items():
+                if line.startswith(head + "  "):
+                    result = line[len(head) + 2:]
+                    if result in ("caught", "no build"):
+                        results[f.index] = result
+                        print(f"{line} (earlier run)", flush=True)
+        todo = [f for f in todo if f.index not in results]
     root = os.environ.get("MUTANTS_DIR", os.path.join(HERE, "build-mutants"))
     os.makedirs(root, exist_ok=True)
     cores = os.cpu_count() or 2
@@ -649,7 +667,7 @@ def main():
     print(f"{len(todo)} faults, seed {a.seed}, folders {' '.join(folders)}; {workers_n} copies at once "
           f"under {root}", flush=True)
 
-    workers = [Worker(root, k + 1, build_jobs) for k in range(workers_n)]
+    workers = [Worker(root, k + 1, build_jobs) for k in range(workers_n if todo else 0)]
     ready = []
     lock = threading.Lock()
     prep_threads = []
@@ -671,11 +689,10 @@ def main():
             t.join()
     for t in prep_threads:
         t.join()
-    if not ready:
+    if todo and not ready:
         print("no copy builds: nothing tried")
         return 2
 
-    results = {}
     queue = list(todo)
 
     def work(w):
