@@ -169,6 +169,12 @@ TEST_F(MainMenuTablesTest, TheFirstNumberOfTheFileIsRead) {
         writeFolderFile(content);
         EXPECT_EQ(readActiveFolderFile(activeFolderFilePath()), value);
     }
+    // Any run of blanks of each kind before the number is skipped, however long.
+    for (char blank : {' ', '\t', '\r', '\n', '\f', '\v'}) {
+        SCOPED_TRACE(int(blank));
+        writeFolderFile(QByteArray(20, blank) + "7" + blank + "8");
+        EXPECT_EQ(readActiveFolderFile(activeFolderFilePath()), 7);
+    }
     QFile::remove(activeFolderFilePath());
     try {
         readActiveFolderFile(activeFolderFilePath());
