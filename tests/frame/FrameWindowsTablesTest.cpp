@@ -139,6 +139,7 @@ TEST_F(FrameWindowsTablesTest, TheProgressWindowAsLaidOutAndFilled) {
         EXPECT_EQ(n.window()->windowModality(), Qt::ApplicationModal);
         EXPECT_TRUE(n.window()->isVisible());
         EXPECT_TRUE(n.window()->cancelButton()->isHidden());
+        EXPECT_EQ(n.window()->focusWidget(), n.window());  // the keys go to the window, which takes them all
     }
     EXPECT_EQ(Form::topForm(), nullptr);
 }

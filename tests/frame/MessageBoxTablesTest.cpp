@@ -264,3 +264,32 @@ TEST_F(MessageBoxTablesTest, TheCallVariablesAreSetByShowMessage) {
         .run();
     EXPECT_EQ(answer, 1);
 }
+
+TEST_F(MessageBoxTablesTest, TheBoxHasNoQuickKeys) {
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        setMode(mode, 2);
+        S.ScanInversionMode = 2;
+        script()
+            .call([&] { answer = ShowMessage("x", 4, 2); })
+            .key(Qt::Key_F6)
+            .key(Qt::Key_F7)
+            .key(Qt::Key_F11)
+            .key(Qt::Key_F12)
+            .key(Qt::Key_F4)
+            .key(Qt::Key_F5)
+            .key(Qt::Key_F8)
+            .key(Qt::Key_F9)
+            .call([mode] {
+                ASSERT_TRUE(box());
+                EXPECT_EQ(S.OperatingMode, mode);
+                EXPECT_EQ(S.SelectKey, 2);
+                EXPECT_EQ(S.ScanKey, 1);
+                EXPECT_EQ(S.ScanInversionMode, 2);
+                EXPECT_EQ(highlighted(), 102);
+                box()->Click(102);
+            })
+            .run();
+        EXPECT_EQ(answer, 2);
+    }
+}
