@@ -177,6 +177,19 @@ TEST_F(SettingsScreenTablesTest, EveryTextAndPlaceOfTheScreen) {
         EXPECT_EQ(o.button->font(), classicFont("Times New Roman", 11.25, true));
         EXPECT_EQ(o.button->parentWidget(), o.parent);
     }
+    // Each option on white, its round mark filled where it is chosen (mode 2 and the first of
+    // the other two groups).
+    const QImage img = w->grab().toImage();
+    for (const Option& o : options) {
+        SCOPED_TRACE(o.caption);
+        const QRect r = velpo::test::placeInWindow(o.button);
+        EXPECT_EQ(img.pixelColor(r.right() - 2, r.top() + 2), QColor(255, 255, 255));
+        const QPoint mark(r.left() + 9, r.top() + (r.height() - 13) / 2 + 6);
+        EXPECT_EQ(img.pixelColor(mark), o.button->isChecked() ? QColor(0, 0, 0) : QColor(255, 255, 255));
+    }
+    EXPECT_TRUE(w->modeOption(102)->isChecked());
+    EXPECT_TRUE(w->keyOption(101)->isChecked());
+    EXPECT_TRUE(w->inversionOption(101)->isChecked());
     EXPECT_EQ(w->modeOption(100), nullptr);
     EXPECT_EQ(w->modeOption(105), nullptr);
     EXPECT_EQ(w->keyOption(103), nullptr);
@@ -224,6 +237,7 @@ TEST_F(SettingsScreenTablesTest, TheScreenIsFilledFromEveryStoredCombination) {
         }
         EXPECT_EQ(w->latencyBox()->text(), QString::number(c.latency));
         EXPECT_EQ(w->pendingOperatingMode(), c.mode);
+        EXPECT_EQ(w->scanState().ScanRunning, 0);  // nothing scans on this screen
         EXPECT_FALSE(w->settingsChanged());
         EXPECT_EQ(S.SettingsFilling, 0);
         // The box takes the keys where it shows, else the chosen mode's option.
