@@ -402,3 +402,24 @@ TEST_F(FrameWindowsTablesTest, EveryPictureOfTheFrameIsThere) {
                              ":/pictures/progress-cancel.svg"})
         EXPECT_FALSE(renderPicture(QString::fromLatin1(path), QSize(64, 64)).isNull()) << path;
 }
+
+TEST_F(FrameWindowsTablesTest, AToolDialogOpenWhenTheProgramEndsNamesNothingAfterwards) {
+    std::vector<QString> shown;
+    setToolCommandDescriptionHandler([&](const QString& d) { shown.push_back(d); }, [] { return QString("Ambiente"); });
+    auto* first = new ToolProbe;
+    script()
+        .call([&] { showCaptionToolModal(*first, [] { return QString("Primo"); }); })
+        .call([] { endProgram(); })
+        .run();
+    EXPECT_TRUE(ended_);
+    EXPECT_TRUE(shown.empty());
+    resetProgramEnding();
+    ended_ = false;
+    auto* second = new ToolProbe;
+    script()
+        .call([&] { showCaptionToolModal(*second, [] { return QString("Secondo"); }); })
+        .call([&] { second->unload(); })
+        .run();
+    EXPECT_EQ(shown, std::vector<QString>{"Ambiente"});
+    setToolCommandDescriptionHandler(nullptr);
+}

@@ -2,6 +2,7 @@
 // key by key, its defaults, what a write leaves on disk, the password, and the state they fill.
 #include "frame/Installation.h"
 #include "frame/State.h"
+#include "platform/Error.h"
 #include "support/AppFixture.h"
 
 #include <QDir>
@@ -162,4 +163,17 @@ TEST_F(InstallationSettingsTest, TheSettingsFillTheProgramState) {
     EXPECT_EQ(S.ConfigDatabaseFile, s.configDatabaseFile);
     EXPECT_EQ(S.DrawingsDatabaseFile, s.drawingsDatabaseFile);
     EXPECT_EQ(S.ObjectsDatabaseFile, s.objectsDatabaseFile);
+}
+
+TEST_F(InstallationSettingsTest, ASettingsFileThatCannotBeWrittenIsAnError) {
+    QFile blocker(root() + "/Sistema");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the system folder should be
+    blocker.close();
+    try {
+        writeInstallationSettings(root(), InstallationSettings{});
+        ADD_FAILURE() << "no error";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 70);
+        EXPECT_EQ(e.description(), "Impossibile scrivere " + settingsFilePath(root()));
+    }
 }
