@@ -1,0 +1,386 @@
+// The drawing environment's fixed tables: its commands (descriptions, pictures, places), the
+// labels of its status row, the values it opens with, the error section of each command and
+// its texts.
+#include "drawing/AmbienteDisegno.h"
+#include "drawing/ToolDialogs.h"
+#include "frame/QuadroMessaggi.h"
+#include "frame/State.h"
+#include "platform/Controls.h"
+#include "platform/Database.h"
+#include "platform/PictureSurface.h"
+#include "platform/Twips.h"
+#include "support/AppFixture.h"
+
+#include <QCursor>
+#include <QLabel>
+
+using namespace velpo;
+
+namespace {
+AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
+
+struct CommandRow {
+    int index;
+    const char* description;
+    const char* picture;
+};
+const CommandRow CommandRows[] = {
+    {101, "Primitiva Linea", "cmd-line"},
+    {102, "Primitiva Arco", "cmd-arc"},
+    {103, "Primitiva Rettangolo", "cmd-rectangle"},
+    {104, "Primitiva Ellisse", "cmd-ellipse"},
+    {105, "Modifica Inizio Linea", "cmd-line-start"},
+    {106, "Modifica Fine Linea", "cmd-line-end"},
+    {107, "Modifica Inizio Arco", "cmd-arc-start"},
+    {108, "Modifica Fine Arco", "cmd-arc-end"},
+    {109, "Ruota Intero Arco", "cmd-arc-rotate"},
+    {110, "Modifica Forma Ellisse o Arco", "cmd-ellipse-shape"},
+    {111, "Modifica Grandezza 1", "cmd-resize-1"},
+    {112, "Modifica Grandezza 2", "cmd-resize-2"},
+    {113, "Muove l'Elemento Attivo", "cmd-move"},
+    {114, "Colora Zona", "cmd-fill"},
+    {115, "Scelta Colore Zona", "cmd-fill-colour"},
+    {116, "Scelta Forme Piene o Vuote", "cmd-shapes-empty"},
+    {117, "Fissa le modifiche sul Disegno", "cmd-commit"},
+    {118, "Annulla Operazioni", "cmd-undo"},
+    {119, "Nuovo Disegno", "cmd-new"},
+    {120, "Seleziona un Oggetto", "cmd-select"},
+    {121, "Sceglie/Cambia l'Elemento Attivo", "cmd-pick-element"},
+    {122, "Duplica l'Ultima Primitiva disegnata", "cmd-duplicate"},
+    {123, "Ribalta l'Oggetto Attivo", "cmd-flip"},
+    {124, "Accesso ad Utilità e Settaggi", "cmd-tools"},
+    {125, "Disegna l'Ultimo Oggetto Attivo", "cmd-redraw-object"},
+    {126, "Sceglie fra Copia o Sposta l'Oggetto Selezionato", "cmd-object-copy"},
+    {127, "Elimina Oggetto Selezionato", "cmd-delete"},
+    {128, "Scrittura Testi", "cmd-text"},
+    {129, "Importa Immagine Da File", "cmd-picture"},
+    {130, "Leggi Disegno", "cmd-open"},
+    {131, "Salva Disegno", "cmd-save"},
+    {132, "Stampa Disegno", "cmd-print"},
+    {133, "Chiudi l'Ambiente di Disegno", "cmd-close"},
+};
+
+// A label of the window by its text.
+Label* labelWithText(const QString& text) {
+    for (Label* l : env()->findChildren<Label*>())
+        if (l->text() == text) return l;
+    return nullptr;
+}
+
+// A label of the window by its place.
+Label* labelAt(const QRect& place) {
+    for (Label* l : env()->findChildren<Label*>())
+        if (l->geometry() == place) return l;
+    return nullptr;
+}
+
+VbColour foreOf(const QWidget* w) { return fromQColor(w->palette().color(QPalette::WindowText)); }
+VbColour backOf(const QWidget* w) { return fromQColor(w->palette().color(QPalette::Window)); }
+}  // namespace
+
+class EnvironmentTablesTest : public velpo::test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        install();
+        openDatabases();
+        S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (42, 'Case')");
+        S.ActiveFolderCode = 42;
+        S.ActiveFolderName = "Case";
+        S.ScanLatencyMs = 1000;
+        toolDialogs().chooseDirection = [] {
+            S.ChosenDirection = 5;
+            return 5;
+        };
+    }
+    void open(int mode) {
+        S.OperatingMode = i16(mode);
+        openEnvironment();
+        ASSERT_TRUE(env());
+    }
+};
+
+TEST_F(EnvironmentTablesTest, EachCommandHasItsDescriptionPictureAndCaption) {
+    open(3);
+    const QString title = S.EnvironmentTitle;
+    ASSERT_EQ(title, "«VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: « Case   [ 0042 ] » ");
+    for (const CommandRow& c : CommandRows) {
+        SCOPED_TRACE(c.index);
+        const QString d = QString::fromUtf8(c.description);
+        EXPECT_EQ(env()->description(c.index), d);
+        if (c.index != 116 && c.index != 126)  // these two show the picture of their current choice
+            EXPECT_EQ(env()->button(c.index)->picturePath(), QStringLiteral(":/pictures/%1.svg").arg(c.picture));
+        env()->scanState().ScanPosition = c.index;
+        env()->HighlightCurrentButton();
+        EXPECT_EQ(env()->windowTitle(), title + "  #  COMANDO: « " + d + " »");
+        EXPECT_EQ(env()->infoLabel()->text(), d);
+        EXPECT_EQ(env()->frame(c.index)->colour(), colours::Green);
+        EXPECT_TRUE(env()->frame(c.index)->isVisible());
+        EXPECT_EQ(env()->defaultButton(), env()->button(c.index));  // mode 3 marks the highlighted button
+    }
+    EXPECT_EQ(env()->description(100), QString());
+    EXPECT_EQ(env()->description(134), QString());
+    // The opening shows the first choices of the two toggles.
+    EXPECT_EQ(env()->button(116)->picturePath(), ":/pictures/cmd-shapes-empty.svg");
+    EXPECT_EQ(env()->button(126)->picturePath(), ":/pictures/cmd-object-copy.svg");
+    // The info label takes its larger letters with the first description shown.
+    const QFont f = env()->infoLabel()->font();
+    EXPECT_EQ(f.family(), "Liberation Serif");
+    EXPECT_EQ(f.pixelSize(), 17);
+    EXPECT_TRUE(f.bold());
+    EXPECT_FALSE(f.italic());
+}
+
+TEST_F(EnvironmentTablesTest, HighlightShowsOnlyTheCurrentFrameAndTheElementCommand) {
+    open(1);
+    S.ElementButton = 104;
+    env()->frame(104)->show();
+    for (int pos : {101, 104, 133}) {
+        SCOPED_TRACE(pos);
+        env()->scanState().ScanPosition = pos;
+        env()->HighlightCurrentButton();
+        for (int i = 101; i <= 133; ++i) {
+            const bool shown = i == pos || i == 104;
+            EXPECT_EQ(env()->frame(i)->isVisible(), shown) << i;
+        }
+        EXPECT_EQ(env()->frame(104)->colour(), pos == 104 ? colours::Magenta : colours::Blue);
+        if (pos != 104) EXPECT_EQ(env()->frame(pos)->colour(), colours::Green);
+        EXPECT_EQ(env()->defaultButton(), nullptr);  // modes 1 and 2 mark no button
+    }
+    S.ElementButton = 0;
+}
+
+TEST_F(EnvironmentTablesTest, ButtonsAndFramesStandInTheirPlaces) {
+    open(3);
+    struct Place {
+        double left, top, width, height;
+    };
+    auto placeOf = [](int i) -> Place {
+        if (i <= 104) return {90.0 + 795 * (i - 101), 75, 705, 660};
+        if (i <= 118) return {3375.0 + 795 * (i - 105), 75, 705, 660};
+        if (i == 119) return {14505, 75, 705, 525};
+        return {i == 128 ? 14520.0 : 14505.0, 690.0 + 750 * (i - 120), 705, 660};
+    };
+    // A few places written out in pixels, 15 twips each.
+    EXPECT_EQ(env()->button(101)->geometry(), QRect(6, 5, 47, 44));
+    EXPECT_EQ(env()->button(104)->geometry(), QRect(165, 5, 47, 44));
+    EXPECT_EQ(env()->button(105)->geometry(), QRect(225, 5, 47, 44));
+    EXPECT_EQ(env()->button(118)->geometry(), QRect(914, 5, 47, 44));
+    EXPECT_EQ(env()->button(119)->geometry(), QRect(967, 5, 47, 35));
+    EXPECT_EQ(env()->button(120)->geometry(), QRect(967, 46, 47, 44));
+    EXPECT_EQ(env()->button(128)->geometry(), QRect(968, 446, 47, 44));
+    EXPECT_EQ(env()->button(133)->geometry(), QRect(967, 696, 47, 44));
+    for (int i = 101; i <= 133; ++i) {
+        SCOPED_TRACE(i);
+        const Place p = placeOf(i);
+        EXPECT_EQ(env()->button(i)->geometry(), twipsRect(p.left, p.top, p.width, p.height));
+        if (i == 128)
+            EXPECT_EQ(env()->frame(i)->geometry(), twipsRect(14460, p.top - 45, 795, 750));
+        else
+            EXPECT_EQ(env()->frame(i)->geometry(), twipsRect(p.left - 45, p.top - 45, p.width + 90, p.height + 90));
+        const QFont f = env()->button(i)->font();
+        EXPECT_EQ(f.family(), "Liberation Sans");
+        EXPECT_EQ(f.pixelSize(), i == 119 ? 15 : 17);
+        EXPECT_TRUE(f.bold());
+    }
+    // The opening turns every frame green and shows only the highlighted one.
+    for (int i = 101; i <= 133; ++i) {
+        EXPECT_EQ(env()->frame(i)->colour(), colours::Green) << i;
+        EXPECT_EQ(env()->frame(i)->isVisible(), i == 101) << i;
+    }
+}
+
+TEST_F(EnvironmentTablesTest, WindowCanvasAndStatusRow) {
+    open(3);
+    EXPECT_EQ(env()->windowTitle().left(1), "«");
+    EXPECT_EQ(env()->clientRect().size(), QSize(1018, 743));
+    EXPECT_EQ(env()->backColour(), 0x808080);
+    EXPECT_EQ(env()->font().family(), "Liberation Sans");
+    EXPECT_EQ(env()->font().pixelSize(), 17);
+    EXPECT_TRUE(env()->font().bold());
+
+    PictureSurface* canvas = env()->canvas();
+    EXPECT_EQ(canvas->geometry(), QRect(1, 52, 943, 667));
+    EXPECT_EQ(canvas->scaleWidth(), 14144);
+    EXPECT_EQ(canvas->scaleHeight(), 10000);
+    EXPECT_EQ(canvas->backColour(), colours::LightGrey);
+
+    struct LabelRow {
+        const char* what;
+        Label* label;
+        QRect place;
+        VbColour fore, back;
+        const char* family;
+        int pixelSize;
+        bool border;
+        Qt::Alignment alignment;
+    };
+    const std::vector<LabelRow> rows{
+        {"line swatch", env()->lineColourSwatch(), QRect(2, 720, 168, 23), colours::Black, colours::Black, nullptr, 0, false, {}},
+        {"zone swatch", env()->zoneColourSwatch(), QRect(186, 720, 168, 23), colours::White, colours::White, nullptr, 0, false, {}},
+        {"line caption", labelWithText("Colore Linea"), QRect(48, 720, 72, 15), colours::Black, colours::White,
+         "Liberation Serif", 11, false, Qt::AlignCenter},
+        {"zone caption", labelWithText("Colore Zona"), QRect(227, 720, 88, 15), colours::Black, colours::White,
+         "Liberation Serif", 11, false, Qt::AlignCenter},
+        {"drawing name", env()->drawingNameLabel(), QRect(363, 720, 318, 23), colours::Black, colours::LightGrey,
+         "Liberation Serif", 11, true, Qt::AlignCenter},
+        {"info", env()->infoLabel(), QRect(690, 720, 273, 23), colours::Black, 0xC0FFFF, "Liberation Serif", 17, true, {}},
+        {"strip", labelAt(QRect(944, 52, 19, 667)), QRect(944, 52, 19, 667), colours::Black, colours::LightGrey, nullptr, 0,
+         true, {}},
+        {"divider", labelAt(QRect(217, 0, 3, 53)), QRect(217, 0, 3, 53), colours::White, colours::White, nullptr, 0, false, {}},
+    };
+    for (const LabelRow& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(r.label);
+        EXPECT_EQ(r.label->geometry(), r.place);
+        EXPECT_EQ(foreOf(r.label), r.fore);
+        EXPECT_EQ(backOf(r.label), r.back);
+        EXPECT_TRUE(r.label->autoFillBackground());
+        EXPECT_EQ(r.label->frameShape() == QFrame::Box, r.border);
+        if (r.family) {
+            EXPECT_EQ(r.label->font().family(), r.family);
+            EXPECT_EQ(r.label->font().pixelSize(), r.pixelSize);
+            EXPECT_TRUE(r.label->font().bold());
+        }
+        if (r.alignment) EXPECT_EQ(r.label->alignment(), r.alignment);
+    }
+    EXPECT_EQ(env()->drawingNameLabel()->text(), QString());
+    // The pointer: the arrow picture with its tip as the hot spot, on the window and the canvas.
+    for (const QWidget* w : {static_cast<const QWidget*>(env()), static_cast<const QWidget*>(canvas)}) {
+        EXPECT_EQ(w->cursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(w->cursor().hotSpot(), QPoint(5, 3));
+    }
+    // The crosshair waits hidden at the top right of the canvas.
+    EXPECT_FALSE(env()->crosshairVisible());
+    EXPECT_EQ(env()->crosshairPlace(), QPointF(10575, 45));
+}
+
+TEST_F(EnvironmentTablesTest, OpeningValues) {
+    // Whatever the last drawing left behind, the opening sets its own values.
+    S.ResizeFactorStep = 0.5f;
+    S.AngleStep = 1;
+    S.ObjectCopyOrMove = 2;
+    S.PaperFormat = 2;
+    S.MoveStepLevel = 5;
+    S.MoveStep = 7;
+    S.LineWidthLevel = 5;
+    S.LineWidth = 9;
+    S.LineColour = colours::Red;
+    S.ZoneColour = colours::Red;
+    S.BackgroundColour = colours::Red;
+    S.FontName = "Arial";
+    S.FontSize = 30;
+    S.FontItalic = 1;
+    S.FontBold = 1;
+    S.TextLineSpacing = 99;
+    S.ObjectMode = 1;
+    S.ModifyButton = 113;
+    S.ElementButton = 101;
+    S.ActionCount = 3;
+    redim(S.ActionList, 3);
+    S.ActiveObjectActionCount = 2;
+    redim(S.ActiveObjectActions, 2);
+    open(2);
+    const auto& f = env()->fields();
+    EXPECT_DOUBLE_EQ(f.DegreeToRadian, 3.14159265 / 180);
+    EXPECT_EQ(f.CanvasCentreX, 7072);
+    EXPECT_EQ(f.CanvasCentreY, 5000);
+    EXPECT_EQ(f.DefaultBoxLeft, 5572);
+    EXPECT_EQ(f.DefaultBoxTop, 3500);
+    EXPECT_EQ(f.DefaultBoxRight, 8572);
+    EXPECT_EQ(f.DefaultBoxBottom, 6500);
+    EXPECT_EQ(f.DefaultRadius, 2000);
+    EXPECT_EQ(f.DefaultArcStart, 0);
+    EXPECT_EQ(f.DefaultArcEnd, 2);
+    EXPECT_FLOAT_EQ(f.FillPointX, 7072);
+    EXPECT_FLOAT_EQ(f.FillPointY, 5000);
+    EXPECT_EQ(f.ShapeFillFlag, 1);
+    EXPECT_EQ(f.ReEditedAction, 0);
+    EXPECT_EQ(f.Selection.SelectedActionCount, 0);
+    EXPECT_EQ(f.Selection.SelectedActionNumbers.size(), 1u);
+    EXPECT_FLOAT_EQ(S.ResizeFactorStep, 0.025f);
+    EXPECT_FLOAT_EQ(S.AngleStep, 0.02f);
+    EXPECT_EQ(S.ObjectCopyOrMove, 1);
+    EXPECT_EQ(S.PaperFormat, 1);
+    EXPECT_EQ(S.MoveStepLevel, 2);
+    EXPECT_EQ(S.MoveStep, 50);
+    EXPECT_EQ(S.LineWidthLevel, 2);
+    EXPECT_EQ(S.LineWidth, 2);
+    EXPECT_EQ(S.LineColour, colours::Black);
+    EXPECT_EQ(S.ZoneColour, colours::White);
+    EXPECT_EQ(S.BackgroundColour, colours::LightGrey);
+    EXPECT_EQ(S.FontName, "Times New Roman");
+    EXPECT_EQ(S.FontSize, 12);
+    EXPECT_EQ(S.FontItalic, 2);
+    EXPECT_EQ(S.FontBold, 2);
+    EXPECT_EQ(S.TextLineSpacing, 18);
+    EXPECT_EQ(S.ObjectMode, 0);
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_EQ(S.ActionCount, 0);
+    EXPECT_EQ(S.ActionList.size(), 1u);
+    EXPECT_EQ(S.ActiveObjectActionCount, 0);
+    EXPECT_EQ(S.ActiveObjectActions.size(), 1u);
+    EXPECT_EQ(foreOf(env()->lineColourSwatch()), colours::Black);
+    EXPECT_EQ(backOf(env()->lineColourSwatch()), colours::Black);
+    EXPECT_EQ(foreOf(env()->zoneColourSwatch()), colours::White);
+    EXPECT_EQ(backOf(env()->zoneColourSwatch()), colours::White);
+    EXPECT_EQ(env()->scanState().ScanPosition, 101);
+    EXPECT_EQ(env()->defaultButton(), nullptr);
+    EXPECT_EQ(S.ErrorSection, 1090);  // the opening's normal end
+}
+
+TEST_F(EnvironmentTablesTest, TitleAfterTheSettingsPanelStartsWithProgramma) {
+    S.ActiveFolderName = "  Mare  ";
+    S.ActiveFolderCode = 123;
+    EXPECT_EQ(AmbienteDisegno::folderTitle(true),
+              "Programma «VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: « Mare   [ 0123 ] » ");
+    S.ActiveFolderCode = 12345;
+    EXPECT_EQ(AmbienteDisegno::folderTitle(false),
+              "«VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: « Mare   [ 12345 ] » ");
+}
+
+TEST_F(EnvironmentTablesTest, EachCommandRunsUnderItsOwnErrorSection) {
+    open(3);
+    // The commands another layer provides: stand-ins that note the section they run under.
+    int seen = 0;
+    for (int i : {115, 116, 119, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132})
+        AmbienteDisegno::registerCommandBlock(i, [&seen](AmbienteDisegno&) { seen = S.ErrorSection; });
+    struct Case {
+        int index, section;
+    };
+    const Case cases[] = {
+        {101, 1204}, {102, 1206}, {103, 1208}, {104, 1210}, {105, 1212}, {106, 1214}, {107, 1216},
+        {108, 1218}, {109, 1220}, {110, 1222}, {111, 1224}, {112, 1226}, {113, 1228}, {114, 1230},
+        {115, 1232}, {116, 1234}, {117, 1202}, {118, 1240}, {119, 1242}, {120, 1244}, {121, 1246},
+        {122, 1248}, {123, 1250}, {124, 1254}, {125, 1258}, {126, 1260}, {127, 1262}, {128, 1264},
+        {129, 1266}, {130, 1268}, {131, 1270}, {132, 1276}, {133, 1278},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        S.ElementButton = S.ModifyButton = S.ObjectMode = 0;
+        S.ErrorSection = 0;
+        seen = 0;
+        if (c.index == 133) {
+            auto s = script();
+            s.call([] { env()->TastoDisegno_Click(133); }).enter();  // Annulla
+            s.run();
+            ASSERT_TRUE(env());
+        } else {
+            env()->TastoDisegno_Click(c.index);
+        }
+        EXPECT_EQ(S.ErrorSection, c.section);
+        const bool provided = c.index == 115 || c.index == 116 || c.index == 119 || (c.index >= 121 && c.index <= 132);
+        EXPECT_EQ(seen, provided ? c.section : 0);
+        if (S.ElementButton > 0) env()->frame(S.ElementButton)->hide();
+    }
+    S.ElementButton = S.ModifyButton = 0;
+    // The command's own button pressed again while it runs ends it under the dispatcher's section.
+    S.ElementButton = 101;
+    env()->TastoDisegno_Click(113);
+    ASSERT_EQ(S.ModifyButton, 113);  // mode 3: the edit waits for the switches
+    S.ErrorSection = 0;
+    env()->TastoDisegno_Click(113);
+    EXPECT_EQ(S.ErrorSection, 1200);
+    EXPECT_EQ(S.ModifyButton, 0);
+}
