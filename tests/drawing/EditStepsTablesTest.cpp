@@ -499,3 +499,24 @@ TEST_F(EditStepsTablesTest, ObjectLimitsOnEachAxisAtTheBoundAndOneBeyond) {
         else EXPECT_NE(S.ActiveObjectActions, before);
     }
 }
+
+TEST_F(EditStepsTablesTest, TheWorkRecordReadsTheFirstFifteenFieldsAndWritesBackAllButTheKind) {
+    DrawingAction a;
+    a.TipoAzione = 1, a.XInizio = 2, a.YInizio = 3, a.XFine = 4, a.YFine = 5, a.ColLinea = 6, a.ColZona = 7;
+    a.FlagPienoVuoto = 8, a.SpessLinea = 9, a.XCentro = 10.5f, a.YCentro = 11.5f, a.RadIniz = 12.5f;
+    a.RadFine = 13.5f, a.RaggioVert = 14.5f, a.RaggioOriz = 15.5f;
+    a.InterlineaTesto = 16, a.Testo = "t", a.NomeFont = "f", a.SizeFont = 17, a.Corsivo = 18, a.Grassetto = 19;
+    a.NomeFileImmagine = "p";
+    const WorkRecord w = toWorkRecord(a);
+    EXPECT_EQ(w, (WorkRecord{1, 2, 3, 4, 5, 6, 7, 8, 9, 10.5f, 11.5f, 12.5f, 13.5f, 14.5f, 15.5f}));
+
+    const WorkRecord other{101, 102, 103, 104, 105, 106, 107, 108, 109, 110.5f, 111.5f, 112.5f, 113.5f, 114.5f, 115.5f};
+    DrawingAction back = a;
+    storeWorkRecord(other, back);
+    DrawingAction want = a;
+    want.XInizio = 102, want.YInizio = 103, want.XFine = 104, want.YFine = 105, want.ColLinea = 106;
+    want.ColZona = 107, want.FlagPienoVuoto = 108, want.SpessLinea = 109, want.XCentro = 110.5f;
+    want.YCentro = 111.5f, want.RadIniz = 112.5f, want.RadFine = 113.5f, want.RaggioVert = 114.5f;
+    want.RaggioOriz = 115.5f;
+    EXPECT_EQ(back, want);
+}

@@ -88,9 +88,10 @@ protected:
         S.ActiveFolderCode = 42;
         S.ActiveFolderName = "Case";
         S.ScanLatencyMs = 1000;
-        toolDialogs().chooseDirection = [] {
-            S.ChosenDirection = 5;
-            return 5;
+        toolDialogs().chooseDirection = [this] {
+            ++chooserOpened;
+            S.ChosenDirection = i16(direction);
+            return direction;
         };
     }
     void open(int mode) {
@@ -98,6 +99,8 @@ protected:
         openEnvironment();
         ASSERT_TRUE(env());
     }
+    int direction = 5;
+    int chooserOpened = 0;
 };
 
 TEST_F(EnvironmentTablesTest, EachCommandHasItsDescriptionPictureAndCaption) {
@@ -383,4 +386,128 @@ TEST_F(EnvironmentTablesTest, EachCommandRunsUnderItsOwnErrorSection) {
     env()->TastoDisegno_Click(113);
     EXPECT_EQ(S.ErrorSection, 1200);
     EXPECT_EQ(S.ModifyButton, 0);
+}
+
+TEST_F(EnvironmentTablesTest, TheFillAndTheSelectionRectangleStartWithTheirWholeRecords) {
+    open(4);
+    DrawingAction line;
+    line.TipoAzione = KindLine;
+    line.XFine = line.YFine = 10;
+    redim(S.ActionList, 1);
+    S.ActionList[1] = line;
+    S.ActionCount = 1;
+    S.LineColour = 0x123456;
+    S.ZoneColour = 0x654321;
+    env()->TastoDisegno_Click(114);
+    DrawingAction fill;
+    fill.TipoAzione = KindFill;
+    fill.ColLinea = 0x123456;
+    fill.ColZona = 0x654321;
+    fill.FlagPienoVuoto = 2;
+    fill.XCentro = 7072;
+    fill.YCentro = 5000;
+    EXPECT_EQ(env()->fields().NewElement, fill);
+    env()->TastoDisegno_Click(118);  // dropped
+    ASSERT_EQ(S.ElementButton, 0);
+
+    env()->TastoDisegno_Click(120);
+    DrawingAction box;
+    box.TipoAzione = KindSelectionRectangle;
+    box.XInizio = 5572, box.YInizio = 3500, box.XFine = 8572, box.YFine = 6500;
+    box.FlagPienoVuoto = 2;
+    box.SpessLinea = 1;
+    EXPECT_EQ(env()->fields().NewElement, box);
+    EXPECT_EQ(S.ModifyButton, 113);
+}
+
+TEST_F(EnvironmentTablesTest, KeysThatStepTheStartOfALineInEachMode) {
+    struct Case {
+        int mode, chosen;
+        Qt::Key key;
+        int dx, dy;
+    };
+    const Case cases[] = {
+        // Mode 3: the scan switch steps in the chosen direction; arrows step on their own.
+        {3, 1, Qt::Key_Space, -50, 0},
+        {3, 2, Qt::Key_Space, 50, 0},
+        {3, 3, Qt::Key_Space, 0, -50},
+        {3, 4, Qt::Key_Space, 0, 50},
+        {3, 5, Qt::Key_Space, 0, 0},
+        {3, 0, Qt::Key_Space, 0, 0},
+        {3, 5, Qt::Key_Left, -50, 0},
+        {3, 5, Qt::Key_Down, 0, 50},
+        {3, 1, Qt::Key_Home, 0, 0},
+        // Mode 4: the arrows.
+        {4, 0, Qt::Key_Left, -50, 0},
+        {4, 0, Qt::Key_Right, 50, 0},
+        {4, 0, Qt::Key_Up, 0, -50},
+        {4, 0, Qt::Key_Down, 0, 50},
+        {4, 0, Qt::Key_Space, 0, 0},
+        {4, 0, Qt::Key_PageUp, 0, 0},
+        // Modes 1 and 2: an arrow steps at once besides the repetition; the scan switch does not.
+        {1, 2, Qt::Key_Up, 0, -50},
+        {1, 2, Qt::Key_Space, 0, 0},
+        {2, 2, Qt::Key_Right, 50, 0},
+        {2, 2, Qt::Key_Space, 0, 0},
+    };
+    int openMode = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " chosen " << c.chosen << " key " << c.key);
+        if (c.mode != openMode) {
+            if (openMode) startAnotherRun();
+            open(c.mode);
+            openMode = c.mode;
+        }
+        env()->endEditInProgress();
+        S.ElementButton = 0;
+        env()->TastoDisegno_Click(101);
+        direction = c.chosen;
+        env()->TastoDisegno_Click(105);
+        ASSERT_EQ(S.ModifyButton, 105);
+        auto s = script();
+        s.key(c.key);
+        s.run();
+        EXPECT_EQ(env()->fields().NewElement.XInizio, 5572 + c.dx);
+        EXPECT_EQ(env()->fields().NewElement.YInizio, 3500 + c.dy);
+        EXPECT_EQ(env()->fields().NewElement.XFine, 8572);
+        EXPECT_EQ(env()->fields().NewElement.YFine, 6500);
+        EXPECT_EQ(env()->fields().NewElement.TipoAzione, KindLine);
+        EXPECT_EQ(S.ModifyButton, 105);
+    }
+}
+
+TEST_F(EnvironmentTablesTest, TheRepetitionStepsInTheChosenDirectionEachPeriod) {
+    open(1);
+    S.ScanLatencyMs = 700;
+    struct Case {
+        int chosen;
+        int dx, dy;
+    };
+    const Case cases[] = {{1, -50, 0}, {2, 50, 0}, {3, 0, -50}, {4, 0, 50}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        env()->endEditInProgress();
+        S.ElementButton = 0;
+        env()->TastoDisegno_Click(101);
+        direction = c.chosen;
+        env()->TastoDisegno_Click(106);
+        ASSERT_EQ(S.ModifyButton, 106);
+        auto s = script();
+        s.advance(699).call([] {
+            EXPECT_EQ(env()->fields().NewElement.XFine, 8572);
+            EXPECT_EQ(env()->fields().NewElement.YFine, 6500);
+        });
+        s.advance(1).call([&] {
+            EXPECT_EQ(env()->fields().NewElement.XFine, 8572 + c.dx);
+            EXPECT_EQ(env()->fields().NewElement.YFine, 6500 + c.dy);
+        });
+        s.advance(1400).call([&] {
+            EXPECT_EQ(env()->fields().NewElement.XFine, 8572 + 3 * c.dx);
+            EXPECT_EQ(env()->fields().NewElement.YFine, 6500 + 3 * c.dy);
+            EXPECT_EQ(env()->fields().NewElement.XInizio, 5572);
+            EXPECT_EQ(env()->fields().NewElement.YInizio, 3500);
+        });
+        s.run();
+    }
+    env()->endEditInProgress();
 }
