@@ -407,6 +407,8 @@ TEST_F(EnvironmentTablesTest, TheFillAndTheSelectionRectangleStartWithTheirWhole
     fill.XCentro = 7072;
     fill.YCentro = 5000;
     EXPECT_EQ(env()->fields().NewElement, fill);
+    EXPECT_TRUE(env()->frame(114)->isVisible());
+    EXPECT_EQ(env()->frame(114)->colour(), colours::Blue);
     env()->TastoDisegno_Click(118);  // dropped
     ASSERT_EQ(S.ElementButton, 0);
 
@@ -418,6 +420,10 @@ TEST_F(EnvironmentTablesTest, TheFillAndTheSelectionRectangleStartWithTheirWhole
     box.SpessLinea = 1;
     EXPECT_EQ(env()->fields().NewElement, box);
     EXPECT_EQ(S.ModifyButton, 113);
+    EXPECT_TRUE(env()->frame(120)->isVisible());
+    EXPECT_EQ(env()->frame(120)->colour(), colours::Blue);
+    EXPECT_TRUE(env()->frame(113)->isVisible());
+    EXPECT_EQ(env()->frame(113)->colour(), colours::Red);
 }
 
 TEST_F(EnvironmentTablesTest, KeysThatStepTheStartOfALineInEachMode) {
