@@ -3,6 +3,7 @@
 // its texts.
 #include "drawing/AmbienteDisegno.h"
 #include "drawing/ToolDialogs.h"
+#include "archive/ActionStore.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
 #include "platform/Controls.h"
@@ -460,7 +461,10 @@ TEST_F(EnvironmentTablesTest, KeysThatStepTheStartOfALineInEachMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " chosen " << c.chosen << " key " << c.key);
         if (c.mode != openMode) {
-            if (openMode) startAnotherRun();
+            if (openMode) {
+                startAnotherRun();
+                openDatabases();
+            }
             open(c.mode);
             openMode = c.mode;
         }
@@ -516,4 +520,175 @@ TEST_F(EnvironmentTablesTest, TheRepetitionStepsInTheChosenDirectionEachPeriod) 
         s.run();
     }
     env()->endEditInProgress();
+}
+
+namespace {
+DrawingAction lineAt(int x1, int y1, int x2, int y2) {
+    DrawingAction a;
+    a.TipoAzione = KindLine;
+    a.XInizio = x1, a.YInizio = y1, a.XFine = x2, a.YFine = y2;
+    a.SpessLinea = 1;
+    return a;
+}
+ActionArray storedSnapshot(std::int32_t code) {
+    S.DrawingCodeToLoad = code;
+    LoadDrawingActions();
+    return S.LoadedActions;
+}
+}  // namespace
+
+TEST_F(EnvironmentTablesTest, CommittingTheObjectAppendsItAndAMoveRemovesWhatWasSelected) {
+    open(3);
+    for (int copyOrMove : {1, 2}) {
+        SCOPED_TRACE(copyOrMove == 1 ? "copy" : "move");
+        DrawingAction spot;
+        spot.TipoAzione = KindFill;
+        spot.XCentro = spot.YCentro = 7000;
+        spot.FlagPienoVuoto = 2;
+        const DrawingAction a = lineAt(100, 100, 200, 200), b = lineAt(1000, 1000, 2000, 2000),
+                            c = lineAt(5000, 5000, 6000, 6000);
+        S.ActionList = {DrawingAction{}, a, b, c, spot};
+        S.ActionCount = 4;
+        ASSERT_TRUE(SelectByRectangle(env()->fields().Selection, 900, 900, 2100, 2100));
+        S.ActiveObjectActions[1].XInizio += 50;
+        S.ActiveObjectActions[1].XFine += 50;
+        DrawingAction moved = b;
+        moved.XInizio += 50, moved.XFine += 50;
+        S.ObjectCopyOrMove = i16(copyOrMove);
+        const std::int32_t code = S.UndoCode;
+        env()->TastoDisegno_Click(117);
+        DrawingAction marker = spot;
+        marker.FlagPienoVuoto = 1;  // a move takes every fill as its marker
+        const ActionArray want = copyOrMove == 1 ? ActionArray{DrawingAction{}, a, b, c, spot, moved}
+                                                 : ActionArray{DrawingAction{}, a, c, marker, moved};
+        EXPECT_EQ(S.ActionCount, i32(want.size() - 1));
+        EXPECT_EQ(S.ActionList, want);
+        EXPECT_EQ(S.ObjectMode, 0);
+        EXPECT_TRUE(systemMessages_.empty()) << systemMessages_.front().text.toStdString();
+        EXPECT_EQ(S.UndoCode, code + 1);
+        EXPECT_EQ(storedSnapshot(code + 1), want);
+        EXPECT_EQ(env()->fields().Selection.SelectedActionCount, copyOrMove == 1 ? 1 : 0);
+        EXPECT_EQ(env()->scanState().ScanPosition, 117);
+        EXPECT_EQ(env()->windowTitle(), S.EnvironmentTitle + "  #  COMANDO: « Fissa le modifiche sul Disegno »");
+    }
+}
+
+TEST_F(EnvironmentTablesTest, CommitEndsAMoveStillRunningOnTheElement) {
+    open(3);
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(113);
+    ASSERT_EQ(S.ModifyButton, 113);
+    ASSERT_TRUE(env()->frame(113)->isVisible());
+    env()->TastoDisegno_Click(117);
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_FALSE(env()->frame(113)->isVisible());
+    EXPECT_EQ(env()->frame(113)->colour(), colours::Green);
+    EXPECT_EQ(S.ActionCount, 1);
+    DrawingAction stored = lineAt(5572, 3500, 8572, 6500);
+    stored.SpessLinea = 2;  // the line width and zone colour of the opening
+    stored.ColZona = colours::White;
+    EXPECT_EQ(S.ActionList[1], stored);
+    EXPECT_EQ(env()->scanState().ScanPosition, 117);
+}
+
+TEST_F(EnvironmentTablesTest, NoElementIsAddedBeyondTheLast16BitNumber) {
+    open(3);
+    S.ActionList.assign(32768, lineAt(1, 1, 2, 2));
+    S.ActionCount = 32767;
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_TRUE(systemMessages_[0].text.startsWith("ERRORE 6/1490")) << systemMessages_[0].text.toStdString();
+    EXPECT_EQ(S.ActionCount, 32767);
+    EXPECT_EQ(S.ActionList.size(), 32768u);
+    EXPECT_EQ(S.UndoCode, 1000000);
+
+    // The object part counts the actions it would add.
+    systemMessages_.clear();
+    S.ElementButton = 0;
+    S.ActionList.assign(32767, lineAt(1, 1, 2, 2));
+    S.ActionCount = 32766;
+    S.ObjectMode = 1;
+    S.ActiveObjectActions = {DrawingAction{}, lineAt(3, 3, 4, 4), lineAt(5, 5, 6, 6)};
+    S.ActiveObjectActionCount = 2;
+    S.ObjectCopyOrMove = 1;
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_TRUE(systemMessages_[0].text.startsWith("ERRORE 6/1202")) << systemMessages_[0].text.toStdString();
+    EXPECT_EQ(S.ActionCount, 32766);
+    EXPECT_EQ(S.UndoCode, 1000000);
+}
+
+TEST_F(EnvironmentTablesTest, UndoAsksAndLoadsTheChosenSnapshotExactly) {
+    open(3);
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(117);
+    const ActionArray first = S.ActionList;
+    env()->TastoDisegno_Click(103);
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(S.ActionCount, 2);
+    ASSERT_EQ(S.UndoCode, 1000002);
+    toolDialogs().showUndoTimeline = [] { return 1; };
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(118); })
+        .call([] {
+            EXPECT_EQ(S.MessageText, "Recupero precedente Disegno?");
+            EXPECT_EQ(S.MessageKind, 2);
+            EXPECT_EQ(S.MessageDefaultButton, 3);
+        })
+        .space()
+        .enter();
+    s.run();
+    EXPECT_EQ(S.UndoStep, 1);
+    EXPECT_EQ(S.DrawingCodeToLoad, 1000001);
+    EXPECT_EQ(S.ActionCount, 1);
+    EXPECT_EQ(S.ActionList, first);
+    EXPECT_EQ(S.UndoCode, 1000002);  // the later snapshot stays
+    // Without the timeline, undo beeps.
+    toolDialogs().showUndoTimeline = nullptr;
+    const int beeps = beepCount();
+    env()->TastoDisegno_Click(118);
+    EXPECT_EQ(beepCount(), beeps + 1);
+    EXPECT_EQ(S.ActionCount, 1);
+}
+
+TEST_F(EnvironmentTablesTest, CancelOfAnEditOnAnElementReturnsTheScanToTheEditCommand) {
+    open(3);
+    env()->TastoDisegno_Click(102);
+    env()->scanState().ScanPosition = 110;
+    env()->HighlightCurrentButton();
+    env()->TastoDisegno_Click(110);
+    ASSERT_EQ(S.ModifyButton, 110);
+    S.ReEditFlag = 1;
+    env()->fields().ReEditedAction = 1;
+    env()->TastoDisegno_Click(118);
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_EQ(S.ReEditFlag, 0);
+    EXPECT_EQ(env()->fields().ReEditedAction, 0);
+    EXPECT_EQ(env()->scanState().ScanPosition, 110);
+    EXPECT_EQ(env()->defaultButton(), env()->button(110));
+    EXPECT_TRUE(env()->frame(110)->isVisible());
+    EXPECT_EQ(env()->frame(110)->colour(), colours::Green);
+    EXPECT_FALSE(env()->frame(102)->isVisible());  // the element's command gives way to the edit's
+    EXPECT_FALSE(env()->canvas()->hasTemporary());
+}
+
+TEST_F(EnvironmentTablesTest, CloseAsksWithItsWholeText) {
+    open(3);
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(133); })
+        .call([] {
+            EXPECT_EQ(S.MessageText,
+                      "E' stata richiesta l'USCITA dal Disegno Attivo.\rATTENZIONE!\rTutte le modifiche finora "
+                      "effettuate saranno\rPERSE se non sono state salvate!\rPremere «OK» per continuare o "
+                      "«Annulla»\rper abbandonare!");
+            EXPECT_EQ(S.MessageKind, 2);
+            EXPECT_EQ(S.MessageDefaultButton, 3);
+        })
+        .enter();
+    s.run();
+    ASSERT_TRUE(env());
+    EXPECT_EQ(S.ErrorSection, 1278);
 }
