@@ -692,3 +692,102 @@ TEST_F(EnvironmentTablesTest, CloseAsksWithItsWholeText) {
     ASSERT_TRUE(env());
     EXPECT_EQ(S.ErrorSection, 1278);
 }
+
+TEST_F(EnvironmentTablesTest, EndingAnObjectEditTakesTheObjectsNewBoxAsTheAnchor) {
+    struct Case {
+        int button;
+        Qt::Key key;
+        int minX, minY, maxX, maxY;
+    };
+    const Case cases[] = {
+        {111, Qt::Key_Right, 1050, 1000, 2000, 2000},
+        {111, Qt::Key_Up, 1000, 950, 2000, 2000},
+        {112, Qt::Key_Right, 1000, 1000, 2050, 2000},
+        {112, Qt::Key_Up, 1000, 1000, 2000, 1950},
+        {113, Qt::Key_Right, 1050, 1000, 2050, 2000},
+        {113, Qt::Key_Down, 1000, 1050, 2000, 2050},
+    };
+    open(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button << " key " << c.key);
+        S.ActionList = {DrawingAction{}, lineAt(1000, 1000, 2000, 2000)};
+        S.ActionCount = 1;
+        ASSERT_TRUE(SelectByRectangle(env()->fields().Selection, 0, 0, 3000, 3000));
+        env()->fields().RefusedKeyCode = 0;
+        env()->TastoDisegno_Click(c.button);
+        ASSERT_EQ(S.ModifyButton, c.button);
+        auto s = script();
+        s.key(c.key);
+        s.run();
+        EXPECT_EQ(S.SavedBoundsMinX, 1000);  // not yet
+        EXPECT_EQ(S.SavedBoundsMaxY, 2000);
+        env()->TastoDisegno_Click(c.button);  // the command again ends it
+        EXPECT_EQ(S.ModifyButton, 0);
+        EXPECT_EQ(S.SavedBoundsMinX, c.minX);
+        EXPECT_EQ(S.SavedBoundsMinY, c.minY);
+        EXPECT_EQ(S.SavedBoundsMaxX, c.maxX);
+        EXPECT_EQ(S.SavedBoundsMaxY, c.maxY);
+        EXPECT_EQ(env()->fields().Selection.ObjectStepX, 100);
+        EXPECT_EQ(env()->fields().Selection.ObjectStepY, 100);
+        S.ObjectMode = 0;
+    }
+}
+
+namespace {
+// The smallest rectangle of the picture holding the colour.
+QRect extentOf(const QImage& image, VbColour colour, const QRect& within) {
+    QRect r;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (fromArgb32(image.pixel(x, y)) == colour) r |= QRect(x, y, 1, 1);
+    return r;
+}
+int rowsWith(const QImage& image, VbColour colour) {
+    int runs = 0;
+    bool inside = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x) ink = fromArgb32(image.pixel(x, y)) == colour;
+        if (ink && !inside) ++runs;
+        inside = ink;
+    }
+    return runs;
+}
+}  // namespace
+
+TEST_F(EnvironmentTablesTest, ATextInProgressShowsItsLinesInsideADottedBlackFrame) {
+    open(3);
+    DrawingAction t;
+    t.TipoAzione = KindText;
+    t.XInizio = 1500, t.YInizio = 1000, t.XFine = 9000, t.YFine = 4000;
+    t.ColLinea = colours::Blue;
+    t.NomeFont = "Arial";
+    t.SizeFont = 20;
+    t.Corsivo = 2;
+    t.Grassetto = 2;
+    S.TextLines = {QString(), QString("Ab") + QChar(13), QString("Cd") + QChar(13), QString("Ef")};
+    S.TextLineCount = 2;  // the third line is not part of the text
+    S.TextLineSpacing = 300;
+    S.ElementButton = 128;
+    env()->fields().NewElement = t;
+    env()->TracciaElementoAttivo();
+    PictureSurface* c = env()->canvas();
+    const QImage shown = c->composedImage();
+    const QRect frame(QPoint(c->pixelColumn(1500), c->pixelRow(1000)), QPoint(c->pixelColumn(9000), c->pixelRow(3700)));
+    EXPECT_EQ(extentOf(shown, colours::Black, shown.rect()), frame);
+    // Dotted: about every other pixel of its top edge is black.
+    int black = 0;
+    for (int x = frame.left(); x <= frame.right(); ++x) black += fromArgb32(shown.pixel(x, frame.top())) == colours::Black;
+    EXPECT_GT(black, frame.width() / 3);
+    EXPECT_LT(black, frame.width() * 2 / 3);
+    // Two lines of blue text from the frame's top-left corner, nothing of the third.
+    EXPECT_EQ(rowsWith(shown, colours::Blue), 2);
+    const QRect ink = extentOf(shown, colours::Blue, shown.rect());
+    EXPECT_GE(ink.left(), frame.left());
+    EXPECT_LT(ink.left(), frame.left() + 4);
+    EXPECT_GE(ink.top(), frame.top());
+    EXPECT_LT(ink.top(), frame.top() + 8);
+    // The drawing itself is untouched.
+    EXPECT_EQ(extentOf(c->persistentImage(), colours::Blue, shown.rect()), QRect());
+    S.ElementButton = 0;
+}
