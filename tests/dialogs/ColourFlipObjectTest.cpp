@@ -893,3 +893,85 @@ TEST_F(ColourFlipObjectTest, ColourChooserPaletteEndsAndButtonsOutsideIt) {
     u.key(Qt::Key_Right).enter().run();
     EXPECT_EQ(colourAnswer, -1);
 }
+
+TEST_F(ColourFlipObjectTest, FlipLimitsAtTheCanvasEdgesTheFieldRangesAndTheSides) {
+    struct Case {
+        const char* what;
+        DrawingAction action;
+        int side;
+        double width, height;
+        bool flipped;
+    };
+    const DrawingAction across = twoPoint(KindLine, 1000, 1000, 3000, 1000);
+    const DrawingAction down = twoPoint(KindLine, 1000, 1000, 1000, 3000);
+    // A line whose box is centred on the canvas's edge but whose reflection would leave the
+    // range of a box value.
+    const DrawingAction wide = twoPoint(KindLine, -20000, 1000, 20000, 1000);
+    const DrawingAction tall = twoPoint(KindLine, 1000, -20000, 1000, 20000);
+    const Case cases[] = {
+        {"right: the centre on the right edge", across, 1, 4000, 10000, true},
+        {"right: the centre past the right edge", across, 1, 3999, 10000, false},
+        {"left: the centre on the left edge", across, 2, 14144, 10000, true},
+        {"left: the centre past the left edge", twoPoint(KindLine, 999, 1000, 2999, 1000), 2, 14144, 10000, false},
+        {"lower: the centre on the bottom edge", down, 3, 14144, 4000, true},
+        {"lower: the centre past the bottom edge", down, 3, 14144, 3999, false},
+        {"upper: the centre on the top edge", down, 4, 14144, 10000, true},
+        {"upper: the centre past the top edge", twoPoint(KindLine, 1000, 999, 1000, 2999), 4, 14144, 10000, false},
+        {"right: beyond the range of a box value", wide, 1, 14144, 10000, false},
+        {"left: beyond the range of a box value", wide, 2, 14144, 10000, false},
+        {"lower: beyond the range of a box value", tall, 3, 14144, 10000, false},
+        {"upper: beyond the range of a box value", tall, 4, 14144, 10000, false},
+        {"no side 0", across, 0, 14144, 10000, false},
+        {"no side 5", across, 5, 14144, 10000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setObject({c.action});
+        EXPECT_EQ(FlipActiveObject(c.side, c.width, c.height), c.flipped);
+        EXPECT_EQ(S.ActiveObjectActions[1] == c.action, !c.flipped);
+        EXPECT_EQ(S.ActiveObjectActionCount, 1);
+        EXPECT_EQ(S.BoundsIncludeArcAxes, 2);
+    }
+    // An object without actions flips as it is.
+    setObject({});
+    EXPECT_TRUE(FlipActiveObject(1));
+    EXPECT_EQ(S.ActiveObjectActionCount, 0);
+}
+
+TEST_F(ColourFlipObjectTest, FlippedArcAnglesAreTakenWithinOneTurn) {
+    constexpr double P = 3.14159265358979;
+    struct Case {
+        const char* what;
+        float from, to;
+        int side;
+        double wantFrom, wantTo;
+    };
+    const Case cases[] = {
+        {"upper half, right", 0, float(P), 1, 0, P},
+        {"upper half, lower", 0, float(P), 3, P, 2 * P},
+        {"from below zero, lower", -1, 0.5f, 3, 2 * P - 0.5, 1},
+        {"from below zero, left", -1, 0.5f, 2, P - 0.5, P + 1},
+        {"past a whole turn, lower", 7, 8, 3, 4 * P - 8, 4 * P - 7},
+        {"past a whole turn, right", 7, 8, 1, 3 * P - 8, 3 * P - 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setObject({shape(KindArc, 5000, 5000, 1000, 1000, c.from, c.to)});
+        ASSERT_TRUE(FlipActiveObject(c.side));
+        EXPECT_NEAR(S.ActiveObjectActions[1].RadIniz, c.wantFrom, 1e-5);
+        EXPECT_NEAR(S.ActiveObjectActions[1].RadFine, c.wantTo, 1e-5);
+    }
+}
+
+TEST_F(ColourFlipObjectTest, ColourChooserInformationButtonBeepsOnceBeforeItsNotice) {
+    setMode(3);
+    int beeps = 0;
+    auto s = script();
+    s.call(chooseColour(0xA7F25B)).space().call([&] { beeps = beepCount(); });
+    s.enter().call([&] {
+        ASSERT_TRUE(top<QuadroMessaggi>());
+        EXPECT_EQ(beepCount(), beeps + 2);  // the button's own, and the notice's
+    });
+    s.enter().space().enter().run();
+    EXPECT_EQ(colourAnswer, -1);
+}

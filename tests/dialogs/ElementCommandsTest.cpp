@@ -1495,3 +1495,50 @@ TEST_F(ElementCommandsTest, SelectorKeysInEachMode) {
     EXPECT_EQ(S.ActiveAction, 0);
     EXPECT_EQ(S.ActionCount, 2);
 }
+
+// Filled shapes show their zone colour, empty ones none; a picture shows itself; an action of
+// width 0 is drawn with the width that the action before it left.
+TEST_F(ElementCommandsTest, SelectorPreviewFillsOnlyFilledShapesAndCarriesTheLastWidth) {
+    open(3);
+    const QString green = root() + "/green.png";
+    QImage g(4, 4, QImage::Format_RGB32);
+    g.fill(Qt::green);
+    ASSERT_TRUE(g.save(green));
+    auto zone = [](DrawingAction a, int flag) {
+        a.ColLinea = colours::Blue;
+        a.ColZona = colours::Yellow;
+        a.FlagPienoVuoto = flag;
+        a.SpessLinea = 1;
+        return a;
+    };
+    DrawingAction picture = coloured(twoPoint(KindImage, 1000, 5000, 3000, 7000), colours::Red);
+    picture.NomeFileImmagine = green;
+    setDrawing({
+        zone(twoPoint(KindRectangle, 1000, 1000, 3000, 3000), 2),
+        zone(twoPoint(KindRectangle, 4000, 1000, 6000, 3000), 1),
+        zone(shape(KindEllipse, 8000, 2000, 800, 800), 2),
+        zone(shape(KindEllipse, 11000, 2000, 800, 800), 1),
+        picture,
+        coloured(twoPoint(KindLine, 1000, 8500, 13000, 8500), colours::Red, 5),
+        coloured(twoPoint(KindLine, 1000, 9500, 13000, 9500), 0xC000C0, 0),
+        shape(KindFill, 13500, 500, 0, 0),  // the active one
+    });
+    auto s = script();
+    s.call([] { ChooseElement(); });
+    s.call([] {
+        ASSERT_TRUE(selector());
+        EXPECT_EQ(previewPixel(2000, 2000), colours::Yellow);
+        EXPECT_EQ(previewPixel(1000, 2000), colours::Blue);
+        EXPECT_EQ(previewPixel(5000, 2000), colours::LightGrey);
+        EXPECT_EQ(previewPixel(4000, 2000), colours::Blue);
+        EXPECT_EQ(previewPixel(8000, 2000), colours::Yellow);
+        EXPECT_EQ(previewPixel(11000, 2000), colours::LightGrey);
+        EXPECT_EQ(previewPixel(2000, 6000), 0x00FF00);
+        const PictureSurface* p = selector()->preview();
+        const int w = p->persistentImage().width();
+        EXPECT_EQ(previewExtent(colours::Red, QRect(0, p->pixelRow(8500) - 10, w, 21)).height(), 5);
+        EXPECT_EQ(previewExtent(0xC000C0, QRect(0, p->pixelRow(9500) - 10, w, 21)).height(), 5);
+        selector()->Click(109);
+    });
+    s.run();
+}
