@@ -138,3 +138,40 @@ TEST(FormEdges, EitherSwitchClosesTheSystemMessageBoxAndItsRepeatDoesNot) {
     showSystemMessage({SystemIcon::Exclamation, "VELPO", "attenzione"});
     EXPECT_EQ(icon, QMessageBox::Warning);
 }
+
+TEST(FormEdges, CaptionBarComesAndGoesAroundTheSameClientArea) {
+    auto* w = new Form;
+    EXPECT_TRUE(w->hasCaptionBar());
+    EXPECT_EQ(w->backColour(), 0xC0C0C0);
+    w->setBackColour(0x808000);
+    EXPECT_EQ(w->backColour(), 0x808000);
+    w->setClientSizeTwips(300, 150);
+    EXPECT_EQ(w->size(), QSize(26, 35));
+    EXPECT_EQ(w->clientRect(), QRect(3, 22, 20, 10));
+    w->setCaptionBar(false);
+    EXPECT_FALSE(w->hasCaptionBar());
+    EXPECT_EQ(w->size(), QSize(22, 12));
+    EXPECT_EQ(w->clientRect(), QRect(1, 1, 20, 10));
+    EXPECT_EQ(w->clientArea()->geometry(), QRect(1, 1, 20, 10));
+    EXPECT_TRUE(w->captionRect().isEmpty());
+    EXPECT_TRUE(w->captionImage().isNull());
+    w->setCaptionBar(false);
+    EXPECT_EQ(w->size(), QSize(22, 12));
+    w->setCaptionBar(true);
+    EXPECT_EQ(w->size(), QSize(26, 35));
+    EXPECT_EQ(w->clientArea()->geometry(), QRect(3, 22, 20, 10));
+    EXPECT_EQ(w->captionRect(), QRect(3, 3, 20, 18));
+    EXPECT_EQ(w->captionImage().size(), QSize(20, 18));
+    // A caption in three parts is the window's title.
+    w->setCaption("A", "B", "C");
+    EXPECT_EQ(w->windowTitle(), "ABC");
+    // A window placed by its code stays where it was placed; a modeless one is not modal.
+    w->move(5, 7);
+    w->showModeless();
+    EXPECT_EQ(w->pos(), QPoint(5, 7));
+    EXPECT_FALSE(w->isModal());
+    w->unload();
+    w->unload();  // a second unload does nothing
+    EXPECT_TRUE(w->isUnloaded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
