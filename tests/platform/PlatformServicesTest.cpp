@@ -742,3 +742,18 @@ TEST(PlatformSlider, TheTrackIsASunkenGrooveAcrossTheRange) {
     EXPECT_EQ(img.pixel(105, 2), dark);
     EXPECT_EQ(img.pixel(105, 1), back);
 }
+
+TEST(PlatformFiles, AFolderInAFilesPlaceIsReportedWithTheCause) {
+    test::TempDir dir;
+    const QString folder = dir.qpath() + "/cartella";
+    ASSERT_TRUE(QDir(dir.qpath()).mkdir("cartella"));
+    const auto [wn, wtext] = errorOf([&] { writeFileAtomically(folder, "x"); });
+    EXPECT_NE(wn, 0);
+    EXPECT_NE(wn, 76);
+    EXPECT_TRUE(wtext.startsWith("Impossibile scrivere " + folder + ": ")) << wtext.toStdString();
+    const auto [rn, rtext] = errorOf([&] { readWholeFile(folder); });
+    EXPECT_NE(rn, 0);
+    EXPECT_NE(rn, 53);
+    EXPECT_TRUE(rtext.startsWith("Impossibile leggere " + folder + ": ")) << rtext.toStdString();
+    EXPECT_TRUE(folderExists(folder));  // nothing was put in its place
+}
