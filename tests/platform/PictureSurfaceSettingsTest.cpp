@@ -279,3 +279,34 @@ TEST(PictureSurfaceSettings, ResizingClearingAndReplacingThePicture) {
     EXPECT_FALSE(s.hasTemporary());
     EXPECT_EQ(at(s.composedImage(), 1, 1), 0x808080);
 }
+
+TEST(PictureSurfaceSettings, BoxesTakeTheirCornersInEitherOrder) {
+    struct Corners {
+        double x1, y1, x2, y2;
+    };
+    const Corners orders[] = {{2, 3, 9, 7}, {9, 7, 2, 3}, {2, 7, 9, 3}, {9, 3, 2, 7}};
+    for (bool filled : {false, true}) {
+        for (const Corners& c : orders) {
+            SCOPED_TRACE(testing::Message() << (filled ? "filled " : "box ") << c.x1 << "," << c.y1 << " " << c.x2
+                                            << "," << c.y2);
+            PictureSurface s(12, 10);
+            s.setScaleMode(ScaleMode::Pixels);
+            s.setBackColour(0xFFFFFF);
+            s.setPersistent(true);
+            s.setFillStyle(FillStyle::Solid);
+            s.setFillColour(0x00FF00);
+            if (filled) s.filledBox(c.x1, c.y1, c.x2, c.y2, 0x0000FF);
+            else s.box(c.x1, c.y1, c.x2, c.y2, 0x0000FF);
+            EXPECT_EQ(s.currentX(), c.x2);
+            EXPECT_EQ(s.currentY(), c.y2);
+            const QImage& img = s.persistentImage();
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const bool onEdge = ((x == 2 || x == 9) && y >= 3 && y <= 7) || ((y == 3 || y == 7) && x >= 2 && x <= 9);
+                    const bool within = x > 2 && x < 9 && y > 3 && y < 7;
+                    const VbColour want = onEdge ? 0x0000FF : within ? (filled ? 0x0000FF : 0x00FF00) : 0xFFFFFF;
+                    EXPECT_EQ(at(img, x, y), want) << x << "," << y;
+                }
+        }
+    }
+}
