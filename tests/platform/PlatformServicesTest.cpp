@@ -707,3 +707,53 @@ TEST(PlatformScan, InversionModesOtherThanOneAndTwoChangeNothing) {
     }
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 0}, {2, -1}, {1, 0}, {1, 1}, {2, 0}, {2, -1}}));
 }
+
+TEST(PlatformSlider, TheTrackIsASunkenGrooveAcrossTheRange) {
+    struct Case {
+        int value;  // the thumb stands away from the end looked at
+        int x, y;
+        QRgb colour;
+    };
+    const QRgb dark = qRgb(128, 128, 128), shadow = qRgb(64, 64, 64), light = qRgb(255, 255, 255),
+               back = qRgb(0, 128, 128);
+    // 200 x 40 with margins of 11: the groove runs from column 9 to 190, rows 11 to 15.
+    const Case cases[] = {
+        {10, 9, 11, dark},    {10, 9, 14, dark},    {10, 9, 15, light},   {10, 8, 11, back},
+        {10, 10, 12, shadow}, {10, 100, 11, dark},  {10, 100, 12, shadow}, {10, 100, 13, back},
+        {10, 100, 14, back},  {10, 100, 15, light}, {10, 100, 10, back},  {10, 100, 16, back},
+        {0, 190, 11, light},  {0, 190, 13, light},  {0, 190, 15, light},  {0, 189, 12, shadow},
+        {0, 189, 11, dark},   {0, 191, 11, back},   {0, 190, 12, light},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        Slider s;
+        s.resize(200, 40);
+        s.setBackColour(0x808000);
+        s.setValue(c.value);
+        const QImage img = s.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(img.pixel(c.x, c.y), c.colour);
+    }
+    // A low slider keeps its groove two pixels from the top.
+    Slider low;
+    low.resize(200, 9);
+    low.setBackColour(0x808000);
+    low.setValue(10);
+    const QImage img = low.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(img.pixel(105, 2), dark);
+    EXPECT_EQ(img.pixel(105, 1), back);
+}
+
+TEST(PlatformFiles, AFolderInAFilesPlaceIsReportedWithTheCause) {
+    test::TempDir dir;
+    const QString folder = dir.qpath() + "/cartella";
+    ASSERT_TRUE(QDir(dir.qpath()).mkdir("cartella"));
+    const auto [wn, wtext] = errorOf([&] { writeFileAtomically(folder, "x"); });
+    EXPECT_NE(wn, 0);
+    EXPECT_NE(wn, 76);
+    EXPECT_TRUE(wtext.startsWith("Impossibile scrivere " + folder + ": ")) << wtext.toStdString();
+    const auto [rn, rtext] = errorOf([&] { readWholeFile(folder); });
+    EXPECT_NE(rn, 0);
+    EXPECT_NE(rn, 53);
+    EXPECT_TRUE(rtext.startsWith("Impossibile leggere " + folder + ": ")) << rtext.toStdString();
+    EXPECT_TRUE(folderExists(folder));  // nothing was put in its place
+}
