@@ -530,7 +530,18 @@ class Worker:
             cmd.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         if run(cmd, log, env=self.env) != 0:
             return False
-        return self.make(log, None, jobs) == 0
+        if self.make(log, None, jobs) != 0:
+            return False
+        # The tests must pass without a fault, or every fault would pass for caught; how long
+        # each binary takes here sets its time limit under a fault (a fault that hangs a test).
+        self.limits = {}
+        for b in UNIT_BINARIES.values():
+            began = time.time()
+            if not self.unit_run([b], log, 1800):
+                run(["echo", f"{b} fails without any fault"], log)
+                return False
+            self.limits[b] = max(60.0, 4 * (time.time() - began))
+        return True
 
     def make(self, log, target, jobs=None):
         cmd = ["cmake", "--build", self.build, "-j", str(jobs or self.jobs)]
@@ -538,7 +549,7 @@ class Worker:
             cmd += ["--target"] + target.split()
         return run(cmd, log, env=self.env)
 
-    def unit_run(self, binaries, log, unit_timeout):
+    def unit_run(self, binaries, log, unit_timeout=None):
         """Runs the test binaries side by side; False as soon as one fails (the others are
         stopped), True when all pass."""
         procs = []
@@ -548,6 +559,8 @@ class Worker:
                                   "--gtest_brief=1", "--gtest_fail_fast"], cwd=self.dir, env=self.env,
                                  stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
             procs.append((p, out))
+        if unit_timeout is None:
+            unit_timeout = max(self.limits[b] for b in binaries)
         deadline = time.time() + unit_timeout
         failed = False
         try:
@@ -581,11 +594,11 @@ class Worker:
         # The fault's own folder first, then the other test binaries at once.
         if self.make(log, own) != 0:
             return "no build"
-        if not self.unit_run([own], log, unit_timeout):
+        if not self.unit_run([own], log):
             return "caught"
         if self.make(log, " ".join(others)) != 0:
             return "no build"
-        if not self.unit_run(others, log, unit_timeout):
+        if not self.unit_run(others, log):
             return "caught"
         # The rest of the suite: the real program end to end and the disk-full runners.
         if self.make(log, None) != 0:
@@ -650,7 +663,7 @@ def main():
         for line in earlier:
             for head, f in by_fault.items():
                 if line.startswith(head + "  "):
-                    result = line[len(head) + 2:]
+                    result = line[len(head) + 2:].removesuffix(" (earlier run)")
                     if result in ("caught", "no build"):
                         results[f.index] = result
                         print(f"{line} (earlier run)", flush=True)
@@ -711,6 +724,10 @@ def main():
             with lock:
                 results[f.index] = result
                 print(f"{f.index:4} {f.path}:{f.line}  {f.change()}  {result}", flush=True)
+                if result == "MISSED":
+                    # Kept for whoever writes the test: the change as a patch of the copy.
+                    with open(os.path.join(logs, f"{f.index}.missed.txt"), "w", encoding="utf-8") as fh:
+                        fh.write(f"{f.path}:{f.line}\n- {f.old_lines}\n+ {f.new_lines}\n")
 
     threads = [threading.Thread(target=work, args=(w,)) for w in ready]
     for t in threads:
