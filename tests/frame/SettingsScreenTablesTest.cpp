@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QPainter>
 
 using namespace velpo;
 using velpo::test::findForm;
@@ -476,5 +477,51 @@ TEST_F(SettingsScreenTablesTest, ChiudiAsksWithAnnullaFirstAndEachAnswerDoesItsP
             .run();
         EXPECT_EQ(messages, std::vector<QString>{UnsavedQuestion});
         EXPECT_EQ(S.OperatingMode, 1);
+    }
+}
+
+namespace {
+// The option's caption area drawn as the given lines, beside the same area of the option itself.
+bool captionDrawnAs(OptionButton* o, const QString& lines) {
+    const QImage actual = o->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage expected(actual.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    const QRect textArea = QRect(QPoint(0, 0), actual.size()).adjusted(15 + 6, 1, -5, -1);
+    {
+        QPainter p(&expected);
+        p.setPen(toQColor(o->foreColour()));
+        p.setFont(o->font());
+        p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, lines);
+    }
+    const QRect inner = textArea.adjusted(3, 1, -1, -2);
+    return actual.copy(inner) == expected.copy(inner);
+}
+}  // namespace
+
+TEST_F(SettingsScreenTablesTest, LongCaptionsBreakAtTheirRunOfBlanks) {
+    setSettings(1, 1, 1, 1000);
+    ConfigurazioniGenerali* w = nullptr;
+    script().call([&] { w = openScreen(); }).run();
+    struct Case {
+        OptionButton* option;
+        QString brokenAtGap, asWritten;
+    };
+    const Case cases[] = {
+        {w->modeOption(101), "SCANSIONE AUTOMATICA ad 1 Tasto\n(Solo Tasto Scelta = Invio)", w->modeOption(101)->text()},
+        {w->modeOption(102), "SCANSIONE AUTOMATICA  a  2 Tasti\n(Tasto Inversione Scansione + Tasto Scelta)", w->modeOption(102)->text()},
+        {w->modeOption(103), "SCANSIONE MANUALE a  2 Tasti\n(Tasto Avanzamento Scansione + Tasto Scelta)", w->modeOption(103)->text()},
+        {w->modeOption(104), "PRESSIONE  a  5  Tasti\n(Tasti delle 4 Frecce + Tasto Invio)", w->modeOption(104)->text()},
+        {w->inversionOption(101), "Inversione semplice\n(F8)", w->inversionOption(101)->text()},
+        {w->inversionOption(102), "Inversione con fermo intermedio\n(F9)", w->inversionOption(102)->text()},
+        {w->keyOption(101), "Tasto «Scelta» = Invio\n||  Tasto «Scansione» = Barra           (Scelta rapida: F4)", w->keyOption(101)->text()},
+        {w->keyOption(102), "Tasto «Scelta» = Barra  ||  Tasto «Scansione» = Invio\n(Scelta rapida: F5)", w->keyOption(102)->text()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option->text().toStdString());
+        // The mode and inversion options show their two parts on two lines; the key options,
+        // wide enough, show their caption as written.
+        const bool keyOption = c.option == w->keyOption(101) || c.option == w->keyOption(102);
+        EXPECT_TRUE(captionDrawnAs(c.option, keyOption ? c.asWritten : c.brokenAtGap));
+        EXPECT_FALSE(captionDrawnAs(c.option, QString()));  // something is drawn
     }
 }
