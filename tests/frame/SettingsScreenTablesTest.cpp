@@ -249,7 +249,8 @@ TEST_F(SettingsScreenTablesTest, TheScreenIsFilledFromEveryStoredCombination) {
 
 TEST_F(SettingsScreenTablesTest, ThePointerGoesToTheMiddleOfTheScreen) {
     const std::tuple<int, int, int, QPoint> cases[] = {
-        {1024, 768, 15, QPoint(512, 384)}, {1280, 1024, 15, QPoint(640, 512)}, {801, 601, 12, QPoint(401, 301)}};
+        {1024, 768, 15, QPoint(512, 384)}, {1280, 1024, 15, QPoint(640, 512)}, {801, 601, 12, QPoint(401, 301)},
+        {1024, 768, 0, QPoint(3, 3)}};  // a screen that gives no measure: the pointer stays
     for (const auto& [wpx, hpx, tpp, at] : cases) {
         SCOPED_TRACE(wpx);
         Form::unloadAll();
