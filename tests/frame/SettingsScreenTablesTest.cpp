@@ -526,3 +526,27 @@ TEST_F(SettingsScreenTablesTest, LongCaptionsBreakAtTheirRunOfBlanks) {
         EXPECT_FALSE(captionDrawnAs(c.option, QString()));  // something is drawn
     }
 }
+
+TEST_F(SettingsScreenTablesTest, TheFocusedOptionShowsADottedFrameOneDotWide) {
+    setSettings(3, 1, 1, 1000);  // no pace to type: the chosen mode's option takes the keys
+    ConfigurazioniGenerali* w = nullptr;
+    script().call([&] { w = openScreen(); }).run();
+    ASSERT_TRUE(w->modeOption(103)->hasFocus());
+    auto column = [](const QImage& img, int x) {
+        int black = 0, white = 0;
+        for (int y = 3; y < img.height() - 4; ++y) {
+            const QColor c = img.pixelColor(x, y);
+            black += c == QColor(0, 0, 0);
+            white += c == QColor(255, 255, 255);
+        }
+        return std::pair<int, int>(black, white);
+    };
+    const QImage focused = w->modeOption(103)->grab().toImage();
+    const auto [dots, gaps] = column(focused, 19);
+    EXPECT_GT(dots, 3);
+    EXPECT_GT(gaps, 3);  // dotted, not a line
+    EXPECT_EQ(column(focused, 18).first, 0);
+    EXPECT_EQ(column(focused, 20).first, 0);
+    const QImage other = w->modeOption(101)->grab().toImage();
+    EXPECT_EQ(column(other, 19).first, 0);
+}
