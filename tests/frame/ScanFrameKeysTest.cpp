@@ -350,8 +350,18 @@ TEST_F(ScanFrameKeysTest, NoCharacterReachesAControlOfTheWindow) {
         })
         .key(Qt::Key_A)
         .key(Qt::Key_1)
+        .call([edit] {
+            edit->setText("abc");
+            edit->setCursorPosition(3);
+        })
+        // Keys that type nothing reach no control either.
+        .key(Qt::Key_Backspace)
+        .key(Qt::Key_Left)
+        .key(Qt::Key_Home)
+        .key(Qt::Key_Delete)
         .run();
-    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(edit->text(), "abc");
+    EXPECT_EQ(edit->cursorPosition(), 3);
     EXPECT_TRUE(w->clicks.empty());
 }
 

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QPainter>
 
 using namespace velpo;
 using velpo::test::findForm;
@@ -248,7 +249,8 @@ TEST_F(SettingsScreenTablesTest, TheScreenIsFilledFromEveryStoredCombination) {
 
 TEST_F(SettingsScreenTablesTest, ThePointerGoesToTheMiddleOfTheScreen) {
     const std::tuple<int, int, int, QPoint> cases[] = {
-        {1024, 768, 15, QPoint(512, 384)}, {1280, 1024, 15, QPoint(640, 512)}, {801, 601, 12, QPoint(401, 301)}};
+        {1024, 768, 15, QPoint(512, 384)}, {1280, 1024, 15, QPoint(640, 512)}, {801, 601, 12, QPoint(401, 301)},
+        {1024, 768, 0, QPoint(3, 3)}};  // a screen that gives no measure: the pointer stays
     for (const auto& [wpx, hpx, tpp, at] : cases) {
         SCOPED_TRACE(wpx);
         Form::unloadAll();
@@ -477,4 +479,74 @@ TEST_F(SettingsScreenTablesTest, ChiudiAsksWithAnnullaFirstAndEachAnswerDoesItsP
         EXPECT_EQ(messages, std::vector<QString>{UnsavedQuestion});
         EXPECT_EQ(S.OperatingMode, 1);
     }
+}
+
+namespace {
+// The option's caption area drawn as the given lines, beside the same area of the option itself.
+bool captionDrawnAs(OptionButton* o, const QString& lines) {
+    const QImage actual = o->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage expected(actual.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    const QRect textArea = QRect(QPoint(0, 0), actual.size()).adjusted(15 + 6, 1, -5, -1);
+    {
+        QPainter p(&expected);
+        p.setPen(toQColor(o->foreColour()));
+        p.setFont(o->font());
+        p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, lines);
+    }
+    const QRect inner = textArea.adjusted(3, 1, -1, -2);
+    return actual.copy(inner) == expected.copy(inner);
+}
+}  // namespace
+
+TEST_F(SettingsScreenTablesTest, LongCaptionsBreakAtTheirRunOfBlanks) {
+    setSettings(1, 1, 1, 1000);
+    ConfigurazioniGenerali* w = nullptr;
+    script().call([&] { w = openScreen(); }).run();
+    struct Case {
+        OptionButton* option;
+        QString brokenAtGap, asWritten;
+    };
+    const Case cases[] = {
+        {w->modeOption(101), "SCANSIONE AUTOMATICA ad 1 Tasto\n(Solo Tasto Scelta = Invio)", w->modeOption(101)->text()},
+        {w->modeOption(102), "SCANSIONE AUTOMATICA  a  2 Tasti\n(Tasto Inversione Scansione + Tasto Scelta)", w->modeOption(102)->text()},
+        {w->modeOption(103), "SCANSIONE MANUALE a  2 Tasti\n(Tasto Avanzamento Scansione + Tasto Scelta)", w->modeOption(103)->text()},
+        {w->modeOption(104), "PRESSIONE  a  5  Tasti\n(Tasti delle 4 Frecce + Tasto Invio)", w->modeOption(104)->text()},
+        {w->inversionOption(101), "Inversione semplice\n(F8)", w->inversionOption(101)->text()},
+        {w->inversionOption(102), "Inversione con fermo intermedio\n(F9)", w->inversionOption(102)->text()},
+        {w->keyOption(101), "Tasto «Scelta» = Invio\n||  Tasto «Scansione» = Barra           (Scelta rapida: F4)", w->keyOption(101)->text()},
+        {w->keyOption(102), "Tasto «Scelta» = Barra  ||  Tasto «Scansione» = Invio\n(Scelta rapida: F5)", w->keyOption(102)->text()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option->text().toStdString());
+        // The mode and inversion options show their two parts on two lines; the key options,
+        // wide enough, show their caption as written.
+        const bool keyOption = c.option == w->keyOption(101) || c.option == w->keyOption(102);
+        EXPECT_TRUE(captionDrawnAs(c.option, keyOption ? c.asWritten : c.brokenAtGap));
+        EXPECT_FALSE(captionDrawnAs(c.option, QString()));  // something is drawn
+    }
+}
+
+TEST_F(SettingsScreenTablesTest, TheFocusedOptionShowsADottedFrameOneDotWide) {
+    setSettings(3, 1, 1, 1000);  // no pace to type: the chosen mode's option takes the keys
+    ConfigurazioniGenerali* w = nullptr;
+    script().call([&] { w = openScreen(); }).run();
+    ASSERT_TRUE(w->modeOption(103)->hasFocus());
+    auto column = [](const QImage& img, int x) {
+        int black = 0, white = 0;
+        for (int y = 3; y < img.height() - 4; ++y) {
+            const QColor c = img.pixelColor(x, y);
+            black += c == QColor(0, 0, 0);
+            white += c == QColor(255, 255, 255);
+        }
+        return std::pair<int, int>(black, white);
+    };
+    const QImage focused = w->modeOption(103)->grab().toImage();
+    const auto [dots, gaps] = column(focused, 19);
+    EXPECT_GT(dots, 3);
+    EXPECT_GT(gaps, 3);  // dotted, not a line
+    EXPECT_EQ(column(focused, 18).first, 0);
+    EXPECT_EQ(column(focused, 20).first, 0);
+    const QImage other = w->modeOption(101)->grab().toImage();
+    EXPECT_EQ(column(other, 19).first, 0);
 }
