@@ -651,6 +651,12 @@ TEST_F(EnvironmentTablesTest, UndoAsksAndLoadsTheChosenSnapshotExactly) {
     env()->TastoDisegno_Click(118);
     EXPECT_EQ(beepCount(), beeps + 1);
     EXPECT_EQ(S.ActionCount, 1);
+    // Step 0: the empty drawing, its list emptied.
+    toolDialogs().showUndoTimeline = [] { return 0; };
+    script().call([] { env()->TastoDisegno_Click(118); }).space().enter().run();
+    EXPECT_EQ(S.ActionCount, 0);
+    EXPECT_EQ(S.ActionList.size(), 1u);
+    EXPECT_EQ(S.UndoCode, 1000002);
 }
 
 TEST_F(EnvironmentTablesTest, CancelOfAnEditOnAnElementReturnsTheScanToTheEditCommand) {
@@ -790,4 +796,19 @@ TEST_F(EnvironmentTablesTest, ATextInProgressShowsItsLinesInsideADottedBlackFram
     // The drawing itself is untouched.
     EXPECT_EQ(extentOf(c->persistentImage(), colours::Blue, shown.rect()), QRect());
     S.ElementButton = 0;
+}
+
+TEST_F(EnvironmentTablesTest, ALongFolderNameGivesWayInTheCaptionAndTheCommandStaysWhole) {
+    const QString name = QString("Cartella dei disegni della classe terza ").repeated(4).trimmed();
+    S.ActiveFolderName = name;
+    open(3);
+    const QString head = "«VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: « ";
+    const QString tail = "   [ 0042 ] »   #  COMANDO: « Primitiva Linea »";
+    ASSERT_EQ(env()->windowTitle(), head + name + tail);
+    EXPECT_EQ(env()->captionImage(),
+              Form::captionImage(env()->windowTitle(), env()->captionRect().size(), head.size(), name.size()));
+    EXPECT_NE(env()->captionImage(), Form::captionImage(env()->windowTitle(), env()->captionRect().size()));
+    const QImage img = snapshot(env(), "drawing-environment-long-folder");
+    EXPECT_TRUE(test::captionHoldsWhole(img, env(), "  #  COMANDO: « Primitiva Linea »"));
+    EXPECT_TRUE(test::captionHoldsWhole(img, env(), "[ 0042 ] »"));
 }
