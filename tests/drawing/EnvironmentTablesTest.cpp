@@ -12,7 +12,9 @@
 #include "platform/Twips.h"
 #include "support/AppFixture.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QLabel>
 
 using namespace velpo;
@@ -811,4 +813,63 @@ TEST_F(EnvironmentTablesTest, ALongFolderNameGivesWayInTheCaptionAndTheCommandSt
     const QImage img = snapshot(env(), "drawing-environment-long-folder");
     EXPECT_TRUE(test::captionHoldsWhole(img, env(), "  #  COMANDO: « Primitiva Linea »"));
     EXPECT_TRUE(test::captionHoldsWhole(img, env(), "[ 0042 ] »"));
+}
+
+TEST_F(EnvironmentTablesTest, ARefusalStartsTheScanAgainOnlyInTheAutomaticModes) {
+    for (int mode : {1, 2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        if (mode > 1) {
+            startAnotherRun();
+            openDatabases();
+        }
+        open(mode);
+        env()->StopScanning();
+        ASSERT_EQ(env()->scanState().ScanRunning, 0);
+        const int beeps = beepCount();
+        env()->TastoDisegno_Click(105);  // nothing to edit
+        EXPECT_EQ(beepCount(), beeps + 1);
+        EXPECT_EQ(env()->scanState().ScanRunning, mode <= 2 ? 1 : 0);
+    }
+}
+
+TEST_F(EnvironmentTablesTest, WithoutTheDirectionChooserAnEditIsReportedAndEnds) {
+    open(1);
+    toolDialogs().chooseDirection = nullptr;
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(105);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].text, "ERRORE: Assenza di un FILE necessario sul DISCO  in USO! (53/1212)");
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_EQ(S.ElementButton, 101);
+    EXPECT_EQ(env()->scanState().ScanRunning, 1);
+}
+
+TEST_F(EnvironmentTablesTest, AMouseClickOnTheWindowOnlyBeeps) {
+    open(3);
+    const int beeps = beepCount();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 300), QPointF(500, 300), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(env(), &press);
+    EXPECT_EQ(beepCount(), beeps + 1);
+    EXPECT_EQ(S.ElementButton, 0);
+}
+
+TEST_F(EnvironmentTablesTest, TheCrosshairIsAPictureOfSixteenHundredthsOfTheCanvasAroundItsPoint) {
+    open(4);
+    PictureBox* cross = nullptr;
+    for (PictureBox* p : env()->canvas()->findChildren<PictureBox*>())
+        if (p->picturePath() == ":/pictures/crosshair.svg") cross = p;
+    ASSERT_TRUE(cross);
+    EXPECT_EQ(cross->geometry(), QRect(705, 3, 32, 32));  // (10575, 45) in canvas units
+    EXPECT_TRUE(cross->testAttribute(Qt::WA_TransparentForMouseEvents));
+    DrawingAction line;
+    line.TipoAzione = KindLine;
+    S.ActionList = {DrawingAction{}, line};
+    S.ActionCount = 1;
+    env()->TastoDisegno_Click(114);
+    EXPECT_TRUE(cross->isVisible());
+    EXPECT_EQ(cross->geometry(), QRect(456, 318, 32, 32));  // (6842, 4770)
+    script().key(Qt::Key_Right).key(Qt::Key_Down).run();
+    EXPECT_EQ(env()->crosshairPlace(), QPointF(6892, 4820));
+    EXPECT_EQ(cross->geometry(), QRect(459, 321, 32, 32));
 }
