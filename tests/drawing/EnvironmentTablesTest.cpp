@@ -873,3 +873,37 @@ TEST_F(EnvironmentTablesTest, TheCrosshairIsAPictureOfSixteenHundredthsOfTheCanv
     EXPECT_EQ(env()->crosshairPlace(), QPointF(6892, 4820));
     EXPECT_EQ(cross->geometry(), QRect(459, 321, 32, 32));
 }
+
+TEST_F(EnvironmentTablesTest, TheSelectSwitchPausesTheRepetitionAndAsksAgainInModesOneAndTwo) {
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        if (mode > 1) {
+            startAnotherRun();
+            openDatabases();
+        }
+        chooserOpened = 0;
+        S.ScanLatencyMs = 1000;
+        open(mode);
+        env()->TastoDisegno_Click(101);
+        direction = 2;
+        env()->TastoDisegno_Click(106);
+        ASSERT_EQ(chooserOpened, 1);
+        auto s = script();
+        s.advance(1000).call([] { EXPECT_EQ(env()->fields().NewElement.XFine, 8622); });
+        s.call([this] { direction = 4; }).enter().call([this] {
+            EXPECT_EQ(chooserOpened, 2);
+            EXPECT_EQ(S.ModifyButton, 106);
+        });
+        s.advance(1000).call([] {
+            EXPECT_EQ(env()->fields().NewElement.XFine, 8622);
+            EXPECT_EQ(env()->fields().NewElement.YFine, 6550);
+        });
+        s.call([this] { direction = 5; }).enter().call([this] {
+            EXPECT_EQ(chooserOpened, 3);
+            EXPECT_EQ(S.ModifyButton, 0);
+            EXPECT_EQ(env()->frame(106)->colour(), colours::Green);
+            EXPECT_EQ(env()->scanState().ScanRunning, 1);
+        });
+        s.run();
+    }
+}
