@@ -907,3 +907,39 @@ TEST_F(EnvironmentTablesTest, TheSelectSwitchPausesTheRepetitionAndAsksAgainInMo
         s.run();
     }
 }
+
+TEST_F(EnvironmentTablesTest, EachEditCommandAcceptsTheElementsItWorksOn) {
+    open(4);
+    const int elements[] = {0, 101, 102, 103, 104, 114, 120, 128, 129};
+    auto accepts = [](int button, int element, bool object) {
+        switch (button) {
+        case 105:
+        case 106: return element == 101;
+        case 107:
+        case 108:
+        case 109: return element == 102;
+        case 110: return element == 102 || element == 104;
+        case 111:
+        case 112: return object || element == 102 || element == 103 || element == 104 || element == 120;
+        default: return object || element != 0;  // 113
+        }
+    };
+    for (int button = 105; button <= 113; ++button) {
+        for (int element : elements) {
+            for (bool object : {false, true}) {
+                SCOPED_TRACE(testing::Message() << button << " on " << element << (object ? " with the object" : ""));
+                S.ModifyButton = 0;
+                S.ElementButton = i16(element);
+                S.ObjectMode = object ? 1 : 0;
+                const int beeps = beepCount();
+                env()->TastoDisegno_Click(button);
+                const bool accepted = accepts(button, element, object);
+                EXPECT_EQ(S.ModifyButton, accepted ? button : 0);
+                EXPECT_EQ(beepCount(), beeps + (accepted ? 0 : 1));
+                if (accepted) EXPECT_EQ(env()->frame(button)->colour(), colours::Red);
+                env()->frame(button)->hide();
+            }
+        }
+    }
+    S.ModifyButton = S.ElementButton = S.ObjectMode = 0;
+}
