@@ -293,7 +293,10 @@ TEST_F(EditStepsTest, ObjectResizeScalesEveryKindAboutTheAnchor) {
 
 TEST_F(EditStepsTest, RefusedKeyIsRememberedUntilAnotherKeyIsTried) {
     takeObject({twoPoint(KindRectangle, 13000, 1000, 14000, 2000)});
-    while (objectKey(113, Right)) ASSERT_LE(S.ActiveObjectActions[1].XInizio, 14144);
+    for (int steps = 0; objectKey(113, Right); ++steps) {
+        ASSERT_LE(S.ActiveObjectActions[1].XInizio, 14144);
+        ASSERT_LT(steps, 100) << "the move never stops";
+    }
     EXPECT_EQ(refusedKey, Right);
     const auto before = S.ActiveObjectActions;
     S.ObjectMinX = -1;  // a step refused at once does not even recompute the box

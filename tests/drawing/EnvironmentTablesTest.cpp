@@ -12,7 +12,9 @@
 #include "platform/Twips.h"
 #include "support/AppFixture.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QLabel>
 
 using namespace velpo;
@@ -651,6 +653,12 @@ TEST_F(EnvironmentTablesTest, UndoAsksAndLoadsTheChosenSnapshotExactly) {
     env()->TastoDisegno_Click(118);
     EXPECT_EQ(beepCount(), beeps + 1);
     EXPECT_EQ(S.ActionCount, 1);
+    // Step 0: the empty drawing, its list emptied.
+    toolDialogs().showUndoTimeline = [] { return 0; };
+    script().call([] { env()->TastoDisegno_Click(118); }).space().enter().run();
+    EXPECT_EQ(S.ActionCount, 0);
+    EXPECT_EQ(S.ActionList.size(), 1u);
+    EXPECT_EQ(S.UndoCode, 1000002);
 }
 
 TEST_F(EnvironmentTablesTest, CancelOfAnEditOnAnElementReturnsTheScanToTheEditCommand) {
@@ -790,4 +798,148 @@ TEST_F(EnvironmentTablesTest, ATextInProgressShowsItsLinesInsideADottedBlackFram
     // The drawing itself is untouched.
     EXPECT_EQ(extentOf(c->persistentImage(), colours::Blue, shown.rect()), QRect());
     S.ElementButton = 0;
+}
+
+TEST_F(EnvironmentTablesTest, ALongFolderNameGivesWayInTheCaptionAndTheCommandStaysWhole) {
+    const QString name = QString("Cartella dei disegni della classe terza ").repeated(4).trimmed();
+    S.ActiveFolderName = name;
+    open(3);
+    const QString head = "«VELPO»  -  AMBIENTE  DI  DISEGNO  #  Cartella Attiva: « ";
+    const QString tail = "   [ 0042 ] »   #  COMANDO: « Primitiva Linea »";
+    ASSERT_EQ(env()->windowTitle(), head + name + tail);
+    EXPECT_EQ(env()->captionImage(),
+              Form::captionImage(env()->windowTitle(), env()->captionRect().size(), head.size(), name.size()));
+    EXPECT_NE(env()->captionImage(), Form::captionImage(env()->windowTitle(), env()->captionRect().size()));
+    const QImage img = snapshot(env(), "drawing-environment-long-folder");
+    EXPECT_TRUE(test::captionHoldsWhole(img, env(), "  #  COMANDO: « Primitiva Linea »"));
+    EXPECT_TRUE(test::captionHoldsWhole(img, env(), "[ 0042 ] »"));
+}
+
+TEST_F(EnvironmentTablesTest, ARefusalStartsTheScanAgainOnlyInTheAutomaticModes) {
+    for (int mode : {1, 2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        if (mode > 1) {
+            startAnotherRun();
+            openDatabases();
+        }
+        open(mode);
+        env()->StopScanning();
+        ASSERT_EQ(env()->scanState().ScanRunning, 0);
+        const int beeps = beepCount();
+        env()->TastoDisegno_Click(105);  // nothing to edit
+        EXPECT_EQ(beepCount(), beeps + 1);
+        EXPECT_EQ(env()->scanState().ScanRunning, mode <= 2 ? 1 : 0);
+    }
+}
+
+TEST_F(EnvironmentTablesTest, WithoutTheDirectionChooserAnEditIsReportedAndEnds) {
+    open(1);
+    toolDialogs().chooseDirection = nullptr;
+    env()->TastoDisegno_Click(101);
+    env()->TastoDisegno_Click(105);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].text, "ERRORE: Assenza di un FILE necessario sul DISCO  in USO! (53/1212)");
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_EQ(S.ElementButton, 101);
+    EXPECT_EQ(env()->scanState().ScanRunning, 1);
+}
+
+TEST_F(EnvironmentTablesTest, AMouseClickOnTheWindowOnlyBeeps) {
+    open(3);
+    const int beeps = beepCount();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 300), QPointF(500, 300), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(env(), &press);
+    EXPECT_EQ(beepCount(), beeps + 1);
+    EXPECT_EQ(S.ElementButton, 0);
+}
+
+TEST_F(EnvironmentTablesTest, TheCrosshairIsAPictureOfSixteenHundredthsOfTheCanvasAroundItsPoint) {
+    open(4);
+    PictureBox* cross = nullptr;
+    for (PictureBox* p : env()->canvas()->findChildren<PictureBox*>())
+        if (p->picturePath() == ":/pictures/crosshair.svg") cross = p;
+    ASSERT_TRUE(cross);
+    EXPECT_EQ(cross->geometry(), QRect(705, 3, 32, 32));  // (10575, 45) in canvas units
+    EXPECT_TRUE(cross->testAttribute(Qt::WA_TransparentForMouseEvents));
+    DrawingAction line;
+    line.TipoAzione = KindLine;
+    S.ActionList = {DrawingAction{}, line};
+    S.ActionCount = 1;
+    env()->TastoDisegno_Click(114);
+    EXPECT_TRUE(cross->isVisible());
+    EXPECT_EQ(cross->geometry(), QRect(456, 318, 32, 32));  // (6842, 4770)
+    script().key(Qt::Key_Right).key(Qt::Key_Down).run();
+    EXPECT_EQ(env()->crosshairPlace(), QPointF(6892, 4820));
+    EXPECT_EQ(cross->geometry(), QRect(459, 321, 32, 32));
+}
+
+TEST_F(EnvironmentTablesTest, TheSelectSwitchPausesTheRepetitionAndAsksAgainInModesOneAndTwo) {
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        if (mode > 1) {
+            startAnotherRun();
+            openDatabases();
+        }
+        chooserOpened = 0;
+        S.ScanLatencyMs = 1000;
+        open(mode);
+        env()->TastoDisegno_Click(101);
+        direction = 2;
+        env()->TastoDisegno_Click(106);
+        ASSERT_EQ(chooserOpened, 1);
+        auto s = script();
+        s.advance(1000).call([] { EXPECT_EQ(env()->fields().NewElement.XFine, 8622); });
+        s.call([this] { direction = 4; }).enter().call([this] {
+            EXPECT_EQ(chooserOpened, 2);
+            EXPECT_EQ(S.ModifyButton, 106);
+        });
+        s.advance(1000).call([] {
+            EXPECT_EQ(env()->fields().NewElement.XFine, 8622);
+            EXPECT_EQ(env()->fields().NewElement.YFine, 6550);
+        });
+        s.call([this] { direction = 5; }).enter().call([this] {
+            EXPECT_EQ(chooserOpened, 3);
+            EXPECT_EQ(S.ModifyButton, 0);
+            EXPECT_EQ(env()->frame(106)->colour(), colours::Green);
+            EXPECT_EQ(env()->scanState().ScanRunning, 1);
+        });
+        s.run();
+    }
+}
+
+TEST_F(EnvironmentTablesTest, EachEditCommandAcceptsTheElementsItWorksOn) {
+    open(4);
+    const int elements[] = {0, 101, 102, 103, 104, 114, 120, 128, 129};
+    auto accepts = [](int button, int element, bool object) {
+        switch (button) {
+        case 105:
+        case 106: return element == 101;
+        case 107:
+        case 108:
+        case 109: return element == 102;
+        case 110: return element == 102 || element == 104;
+        case 111:
+        case 112: return object || element == 102 || element == 103 || element == 104 || element == 120;
+        default: return object || element != 0;  // 113
+        }
+    };
+    for (int button = 105; button <= 113; ++button) {
+        for (int element : elements) {
+            for (bool object : {false, true}) {
+                SCOPED_TRACE(testing::Message() << button << " on " << element << (object ? " with the object" : ""));
+                S.ModifyButton = 0;
+                S.ElementButton = i16(element);
+                S.ObjectMode = object ? 1 : 0;
+                const int beeps = beepCount();
+                env()->TastoDisegno_Click(button);
+                const bool accepted = accepts(button, element, object);
+                EXPECT_EQ(S.ModifyButton, accepted ? button : 0);
+                EXPECT_EQ(beepCount(), beeps + (accepted ? 0 : 1));
+                if (accepted) EXPECT_EQ(env()->frame(button)->colour(), colours::Red);
+                env()->frame(button)->hide();
+            }
+        }
+    }
+    S.ModifyButton = S.ElementButton = S.ObjectMode = 0;
 }

@@ -318,6 +318,25 @@ TEST_F(PrintingTest, AnnullaPrintsNothingAndSIPrintsTheCanvasAsItIs) {
     EXPECT_TRUE(systemMessages_.empty());
 }
 
+TEST_F(PrintingTest, OnlyTheFirstPaperFormatTurnsThePageToA4Landscape) {
+    open();
+    boxWithFloodAround();
+    struct Case {
+        int format;
+        bool landscape;
+    } cases[] = {{1, true}, {2, false}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        S.PaperFormat = i16(c.format);
+        QImage page;
+        Printer::setPageHook([&page](const QImage& p) { page = p; });
+        print({Qt::Key_Return, Qt::Key_Return});
+        Printer::setPageHook(nullptr);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page.width() > page.height(), c.landscape) << page.width() << " x " << page.height();
+    }
+}
+
 TEST_F(PrintingTest, AnUnwritablePdfIsReportedAsAPrinterErrorAndChangesNothing) {
     // The PDF's folder is a file.
     InstallationSettings settings = readInstallationSettings(root());
