@@ -1277,3 +1277,22 @@ TEST_F(SettingsPanelTest, ReadObjectTakesOnlyCodesOfOneToTheLargestShort) {
         }
     }
 }
+
+TEST_F(SettingsPanelTest, SaveObjectWithoutATextWriterOnlyBeeps) {
+    open(1);
+    activeObject();
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+    frameDialogs().showTextWriter = nullptr;
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton)).call([] { resetBeepCount(); }).call(answer(101)).call([] {
+            EXPECT_EQ(beepCount(), 1);
+            EXPECT_FALSE(messageBox());
+            ASSERT_TRUE(panel());
+            EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+            EXPECT_EQ(S.ObjectFolderCode, 3);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_TRUE(storedObjects().empty());
+    EXPECT_EQ(S.ObjectMode, 1);
+}

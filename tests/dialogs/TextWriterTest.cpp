@@ -1356,7 +1356,18 @@ TEST_F(TextWriterTest, ImportLeavesEveryVariableOfTheListUnderneathAsItWas) {
     const QString path = writeFile("doc.rtf", rtf("Nuovo"));
     for (bool chosen : {true, false}) {
         SCOPED_TRACE(chosen);
-        fakeChooser(chosen ? path : QString());
+        // A chooser that, as the program's does, writes every variable of its call.
+        registerListChooser([this, chosen, path] {
+            chooserKinds.push_back(S.ListKind);
+            S.ListSubMode = 0;
+            S.ListTitle = "Programma «VELPO» - Scelta Testo";
+            S.ListButtonFlags = {2, 2, 2, 2};
+            S.ListRows = {QString(), QStringLiteral("doc.rtf")};
+            S.ListRowCount = 1;
+            S.FoundFiles = {QString(), path};
+            S.FoundFileCount = 1;
+            S.ChosenListItem = chosen ? QStringLiteral("doc.rtf [ 0001 ]") : QString();
+        });
         S.ListKind = 2;
         S.ListSubMode = 2;
         S.ChosenListItem = "Animali          [ 0007 ]";
@@ -1441,4 +1452,56 @@ TEST_F(TextWriterTest, ImportMessagesWordForWord) {
             EXPECT_EQ(S.MessageText, message(lines[2]));
         }
     }
+}
+
+TEST_F(TextWriterTest, TheScanWaitsWhileTheImportChooserIsOpenAndGoesOnAfterIt) {
+    S.OperatingMode = 1;
+    const QString path = writeFile("doc.rtf", rtf("Nuovo"));
+    int runningInChooser = -1;
+    registerListChooser([&] {
+        runningInChooser = writer()->scanState().ScanRunning;
+        S.FoundFiles = {QString(), path};
+        S.FoundFileCount = 1;
+        S.ChosenListItem = QStringLiteral("doc.rtf [ 0001 ]");
+    });
+    preset({"old"});
+    auto s = script();
+    s.call(open()).call([&] {
+        writer()->TastoFunzTesto_Click(W::FnImport);
+        EXPECT_EQ(runningInChooser, 0);
+        EXPECT_EQ(writer()->boxText(), "Nuovo_");
+        EXPECT_EQ(writer()->scanState().ScanRunning, 1);
+        EXPECT_EQ(writer()->functionKeyCursor(), W::FnConfirm);
+        writer()->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
+}
+
+TEST_F(TextWriterTest, OpeningParksThePointerAndTheKeysRecordTheShiftState) {
+    preset({});
+    QCursor::setPos(0, 0);
+    auto s = script();
+    s.call(open()).call([] {
+        W* w = writer();
+        EXPECT_NE(QCursor::pos(), QPoint(0, 0));
+        EXPECT_EQ(w->font().family(), "Liberation Serif");  // Times New Roman 11.25, bold
+        EXPECT_EQ(w->font().pixelSize(), 15);
+        EXPECT_TRUE(w->font().bold());
+        struct Case {
+            int shift;
+            int shiftDown, ctrlDown, altDown;
+        };
+        const Case cases[] = {{key::ShiftMask, -1, 0, 0}, {key::CtrlMask, 0, -1, 0}, {key::AltMask, 0, 0, -1}, {0, 0, 0, 0}};
+        for (const Case& c : cases) {
+            int code = key::Tab;
+            w->KeyDown(code, c.shift);
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(w->scanState().ShiftDown, c.shiftDown) << c.shift;
+            EXPECT_EQ(w->scanState().CtrlDown, c.ctrlDown) << c.shift;
+            EXPECT_EQ(w->scanState().AltDown, c.altDown) << c.shift;
+        }
+        EXPECT_EQ(w->boxText(), "_");
+        w->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
 }
