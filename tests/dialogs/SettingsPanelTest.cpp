@@ -1296,3 +1296,21 @@ TEST_F(SettingsPanelTest, SaveObjectWithoutATextWriterOnlyBeeps) {
     EXPECT_TRUE(storedObjects().empty());
     EXPECT_EQ(S.ObjectMode, 1);
 }
+
+TEST_F(SettingsPanelTest, BlackIsAColourLikeAnyOtherForTheLineAndTheBackground) {
+    open(1);
+    S.LineColour = colours::Red;
+    env()->lineColourSwatch()->setColours(colours::Red, colours::Red);
+    nextColour = 0;  // black: the chooser's lowest colour, not its "none"
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::LineColourButton)).call(press(QuadroSettaggi::BackgroundButton)).call([&] {
+            EXPECT_EQ(coloursAsked, (std::vector<int>{colours::Red, colours::LightGrey}));
+            EXPECT_EQ(S.LineColour, 0);
+            EXPECT_EQ(env()->lineColourSwatch()->palette().color(QPalette::Window), toQColor(0));
+            EXPECT_EQ(S.BackgroundColour, 0);
+            EXPECT_EQ(env()->canvas()->backColour(), 0);
+            EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+}

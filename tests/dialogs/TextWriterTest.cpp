@@ -127,6 +127,7 @@ protected:
             S.FoundFiles = {QString(), path};
             S.FoundFileCount = 1;
             S.ChosenListItem = path.isEmpty() ? QString() : QStringLiteral("doc.rtf%1[ 0001 ]").arg(QString(33, u' '));
+            QCursor::setPos(0, 0);  // the pointer moved meanwhile
         });
     }
     std::vector<int> chooserKinds;
