@@ -1314,3 +1314,16 @@ TEST_F(SettingsPanelTest, BlackIsAColourLikeAnyOtherForTheLineAndTheBackground) 
         s.call(press(QuadroSettaggi::CloseButton));
     });
 }
+
+TEST_F(SettingsPanelTest, TheElementInProgressIsShownAgainAfterThePanelRedrewTheDrawing) {
+    open(3);
+    setDrawing({blackBox(100, 100, 200, 200), fillAt(5000, 5000, colours::Red, 1)});
+    env()->TastoDisegno_Click(103);
+    ASSERT_GT(S.ElementButton, 0);
+    ASSERT_TRUE(env()->canvas()->hasTemporary());
+    withPanel([](auto& s) {
+        s.call(press(QuadroSettaggi::RealFillsButton)).call([] { EXPECT_FALSE(env()->canvas()->hasTemporary()); });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_TRUE(env()->canvas()->hasTemporary());
+}
