@@ -18,6 +18,8 @@
 #include "support/Fixtures.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <cmath>
 #include <QGuiApplication>
 #include <QScreen>
 #include <map>
@@ -966,4 +968,362 @@ TEST_F(SettingsPanelTest, EachCommandWorksUnderItsOwnErrorSection) {
         }
         s.call(press(QuadroSettaggi::CloseButton));
     });
+}
+
+// ---- The panel's buttons, one by one
+
+namespace {
+
+struct PanelRow {
+    int index;
+    const char16_t* description;
+    const char* picture;
+    double top, frameTop, frameHeight;
+};
+
+const PanelRow PanelRows[13] = {
+    {134, u"Selezione Cartelle", "panel-object-folders", 75, 30, 750},
+    {135, u"Scelta Passo Spostamento", "panel-step-2", 810, 780, 750},
+    {136, u"Scelta Spessore Linea", "panel-width-2", 1560, 1530, 750},
+    {137, u"Scelta caratteristice del Testo", "panel-font", 2310, 2280, 750},
+    {138, u"Scelta Colore Linea", "panel-line-colour", 3060, 3030, 750},
+    {139, u"Scelta Colore Sfondo", "panel-background-colour", 3810, 3780, 735},
+    {140, u"Chiudi", "panel-close", 4560, 4515, 750},
+    {141, u"Da Tondini a Colorazione", "panel-fills-real", 5295, 5265, 750},
+    {142, u"Da Colorazione a Tondini", "panel-fills-discs", 6045, 6015, 750},
+    {143, u"Leggi Oggetto", "panel-object-read", 6795, 6765, 750},
+    {144, u"Salva Oggetto", "panel-object-save", 7545, 7515, 750},
+    {145, u"Importa Disegno", "panel-import-drawing", 8295, 8265, 750},
+    {146, u"Esporta Disegno", "panel-export-drawing", 9045, 9015, 750},
+};
+
+}  // namespace
+
+TEST_F(SettingsPanelTest, ScanRunsDownTheThirteenButtonsAndNamesEachInTheCaption) {
+    for (const PanelRow& r : PanelRows) EXPECT_EQ(QuadroSettaggi::description(r.index), QString::fromUtf16(r.description));
+    EXPECT_EQ(QuadroSettaggi::description(133), QString());
+    EXPECT_EQ(QuadroSettaggi::description(147), QString());
+    open(3);
+    withPanel([](auto& s) {
+        for (int k = 0; k <= 13; ++k) {
+            const PanelRow& r = PanelRows[k % 13];
+            s.call([&r] {
+                QuadroSettaggi* p = panel();
+                SCOPED_TRACE(r.index);
+                EXPECT_EQ(p->scanState().ScanPosition, r.index);
+                for (int i = 134; i <= 146; ++i) EXPECT_EQ(p->frame(i)->isVisible(), i == r.index) << i;
+                EXPECT_EQ(p->frame(r.index)->colour(), colours::Green);
+                EXPECT_EQ(p->defaultButton(), p->button(r.index));
+                const QString d = QString::fromUtf16(r.description);
+                EXPECT_EQ(env()->windowTitle(), S.EnvironmentTitle + "  #  COMANDO: « " + d + " »");
+                EXPECT_EQ(env()->infoLabel()->text(), d);
+            });
+            s.space();
+        }
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    // Five-key mode: the arrows go both ways round, the automatic scan goes down.
+    open(4);
+    const std::pair<int, int> keys[] = {{Qt::Key_Up, 146}, {Qt::Key_Down, 134}, {Qt::Key_Left, 146}, {Qt::Key_Right, 134},
+                                        {Qt::Key_Right, 135}};
+    withPanel([&keys](auto& s) {
+        for (auto [k, expected] : keys)
+            s.key(k).call([expected] {
+                EXPECT_EQ(panel()->scanState().ScanPosition, expected);
+                EXPECT_EQ(panel()->defaultButton(), panel()->button(expected));
+            });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+}
+
+TEST_F(SettingsPanelTest, ButtonsFramesAndPicturesStandWhereTheLayoutPutsThem) {
+    const auto px = [](double twips) { return int(std::lround(twips / 15)); };
+    const auto rect = [px](double l, double t, double w, double h) {
+        return QRect(px(l), px(t), px(l + w) - px(l), px(t + h) - px(t));
+    };
+    open(3);
+    withPanel([&](auto& s) {
+        s.call([&] {
+            QuadroSettaggi* p = panel();
+            EXPECT_FALSE(p->hasCaptionBar());
+            EXPECT_EQ(p->windowTitle(), QString());
+            EXPECT_EQ(p->backColour(), colours::LightGrey);
+            EXPECT_EQ(p->cursor().shape(), Qt::BitmapCursor);
+            for (const PanelRow& r : PanelRows) {
+                SCOPED_TRACE(r.index);
+                EXPECT_EQ(p->button(r.index)->geometry(), rect(45, r.top, 705, 660));
+                EXPECT_EQ(p->frame(r.index)->geometry(), rect(0, r.frameTop, 795, r.frameHeight));
+                EXPECT_EQ(p->button(r.index)->picturePath(), QStringLiteral(":/pictures/%1.svg").arg(r.picture));
+                EXPECT_FALSE(renderPicture(p->button(r.index)->picturePath(), QSize(47, 44)).isNull());
+                EXPECT_EQ(p->button(r.index)->font().family(), "Liberation Sans");
+                EXPECT_EQ(p->button(r.index)->font().pixelSize(), 17);
+                EXPECT_TRUE(p->button(r.index)->font().bold());
+                EXPECT_EQ(p->frame(r.index)->colour(), colours::Green);
+            }
+            const QImage img = p->grab().toImage();
+            EXPECT_EQ(fromArgb32(img.pixel(p->clientRect().topLeft() + QPoint(26, 0))), colours::Black);
+            EXPECT_EQ(fromArgb32(img.pixel(p->clientRect().topLeft() + QPoint(1, 300))), colours::LightGrey);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+}
+
+TEST_F(SettingsPanelTest, LevelsOutsideOneToFourKeepTheLayoutPicturesAndGoToOne) {
+    for (int level : {1, 2, 3, 4}) {
+        EXPECT_EQ(QuadroSettaggi::stepPicture(level), QStringLiteral(":/pictures/panel-step-%1.svg").arg(level));
+        EXPECT_EQ(QuadroSettaggi::widthPicture(level), QStringLiteral(":/pictures/panel-width-%1.svg").arg(level));
+    }
+    for (int level : {0, 5, -1}) {
+        EXPECT_EQ(QuadroSettaggi::stepPicture(level), QString()) << level;
+        EXPECT_EQ(QuadroSettaggi::widthPicture(level), QString()) << level;
+    }
+    open(3);
+    // (level at the opening, level after one press)
+    const std::pair<int, int> cases[] = {{0, 1}, {5, 1}, {-1, 1}, {1, 2}};
+    for (auto [before, after] : cases) {
+        SCOPED_TRACE(before);
+        S.MoveStepLevel = i16(before);
+        S.LineWidthLevel = i16(before);
+        withPanel([&](auto& s) {
+            s.call([&] {
+                const bool inRange = before >= 1 && before <= 4;
+                EXPECT_EQ(panel()->button(135)->picturePath(),
+                          inRange ? QuadroSettaggi::stepPicture(before) : ":/pictures/panel-step-2.svg");
+                EXPECT_EQ(panel()->button(136)->picturePath(),
+                          inRange ? QuadroSettaggi::widthPicture(before) : ":/pictures/panel-width-2.svg");
+            });
+            s.call(press(QuadroSettaggi::StepButton)).call(press(QuadroSettaggi::WidthButton)).call([&] {
+                EXPECT_EQ(S.MoveStepLevel, after);
+                EXPECT_EQ(S.LineWidthLevel, after);
+                EXPECT_EQ(S.MoveStep, after == 1 ? 15 : 50);
+                EXPECT_EQ(S.LineWidth, after == 1 ? 1 : 2);
+                EXPECT_FLOAT_EQ(S.ResizeFactorStep, after == 1 ? 0.0075f : 0.025f);
+                EXPECT_FLOAT_EQ(S.AngleStep, after == 1 ? 0.006f : 0.02f);
+                EXPECT_EQ(panel()->button(135)->picturePath(), QuadroSettaggi::stepPicture(after));
+                EXPECT_EQ(panel()->button(136)->picturePath(), QuadroSettaggi::widthPicture(after));
+            });
+            s.call(press(QuadroSettaggi::CloseButton));
+        });
+    }
+}
+
+TEST_F(SettingsPanelTest, EveryCommandThatLeavesThePanelOpenScansAgainInTheAutomaticModes) {
+    struct Case {
+        int button;
+        int answer;  // a message to answer with OK (101), or 0
+        bool fontPanel;
+    };
+    const Case cases[] = {
+        {134, 0, false}, {135, 0, false}, {136, 0, false}, {137, 0, true},  {138, 0, false}, {139, 0, false},
+        {141, 0, false}, {142, 0, false}, {143, 0, false}, {144, 0, false}, {145, 101, false}, {146, 101, false},
+    };
+    open(1);
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        S.OperatingMode = i16(mode);
+        setDrawing({blackBox(100, 100, 200, 200), fillAt(5000, 5000, colours::Red, 1)});
+        nextColour = -1;
+        withPanel([&](auto& s) {
+            for (const Case& c : cases) {
+                s.call([&c] {
+                    SCOPED_TRACE(c.button);
+                    panel()->StopScanning();
+                    resetBeepCount();
+                    panel()->Click(c.button);
+                });
+                if (c.answer) s.call(answer(c.answer));
+                if (c.fontPanel) s.call([] {
+                    ASSERT_TRUE(fontPanel());
+                    fontPanel()->Click(QuadroSettaggiFont::CloseButton);
+                });
+                s.call([&c, mode] {
+                    SCOPED_TRACE(c.button);
+                    ASSERT_TRUE(panel());
+                    EXPECT_EQ(panel()->scanState().ScanRunning, mode <= 2 ? 1 : 0);
+                    // Only the refused save and the two buttons without a function beep, these
+                    // also with the message's own beep.
+                    EXPECT_EQ(beepCount(), c.button >= 145 ? 2 : c.button == 144 ? 1 : 0);
+                });
+            }
+            s.call(press(QuadroSettaggi::CloseButton));
+        });
+    }
+}
+
+TEST_F(SettingsPanelTest, ImportAndExportShowTheNoticeThatTheyAreNotOperative) {
+    open(3);
+    for (int button : {QuadroSettaggi::ImportButton, QuadroSettaggi::ExportButton}) {
+        SCOPED_TRACE(button);
+        QString notice;
+        withPanel([&](auto& s) {
+            s.call([&] {
+                resetBeepCount();
+                QCursor::setPos(0, 0);
+            });
+            s.call(press(button)).call([] {
+                ASSERT_TRUE(messageBox());
+                EXPECT_EQ(beepCount(), 2);  // the button's and the message's own
+                EXPECT_EQ(S.MessageKind, 1);
+                EXPECT_EQ(S.MessageDefaultButton, 1);
+                EXPECT_NE(QCursor::pos(), QPoint(0, 0));  // the pointer is parked out of the way
+            });
+            s.call(answer(101, &notice)).call([] { EXPECT_TRUE(panel()); });
+            s.call(press(QuadroSettaggi::CloseButton));
+        });
+        EXPECT_EQ(notice, QStringLiteral("ATTENZIONE!") + CR + "Il presente Tasto NON è attualmente operativo!");
+    }
+}
+
+TEST_F(SettingsPanelTest, ChiudiClosesUnderItsOwnSection) {
+    open(3);
+    auto s = script();
+    s.call([] { ShowSettingsPanel(); });
+    s.call([] {
+        ASSERT_TRUE(panel());
+        S.ErrorSection = 0;
+        panel()->Click(QuadroSettaggi::CloseButton);
+    });
+    s.run();
+    EXPECT_FALSE(panel());
+    EXPECT_EQ(S.ErrorSection, 1330);
+}
+
+TEST_F(SettingsPanelTest, SaveObjectQuestionsAndTheWarningAboutATakenNameWordForWord) {
+    open(3);
+    storeObject(5, "Casa", 3, {twoPoint(KindLine, 1, 1, 2, 2)});
+    activeObject();
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+    g_writer.answers = {{"Casa"}, {}};
+    QString question, warning;
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton)).call([] {
+            ASSERT_TRUE(messageBox());
+            EXPECT_EQ(S.MessageKind, 2);
+            EXPECT_EQ(S.MessageDefaultButton, 1);
+        });
+        s.call(answer(101, &question)).call([] {
+            ASSERT_TRUE(messageBox());
+            EXPECT_EQ(S.MessageKind, 2);
+            EXPECT_EQ(S.MessageDefaultButton, 3);
+        });
+        s.call(answer(103, &warning));
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_EQ(question, "Salvare l'Oggetto Attivo?");
+    EXPECT_EQ(warning, QStringLiteral("ATTENZIONE! L'Oggetto è già esistente!") + CR +
+                           "Se si prosegue,  il vecchio Oggetto verrà" + CR + "cancellato e sovrapposto con il presente." +
+                           CR + "Premere «OK» per proseguire o «Annulla»" + CR + "per modificare il nome dell'Oggetto.");
+    EXPECT_EQ(storedObjects(), (std::vector<StoredObject>{{5, "Casa", 3, 1}}));
+}
+
+TEST_F(SettingsPanelTest, AfterThePanelTheElementInProgressTakesTheNewLineColour) {
+    open(3);
+    // No element: the new element keeps its colour.
+    nextColour = colours::Red;
+    withPanel([](auto& s) { s.call(press(QuadroSettaggi::LineColourButton)).call(press(QuadroSettaggi::CloseButton)); });
+    EXPECT_EQ(S.LineColour, colours::Red);
+    EXPECT_EQ(env()->fields().NewElement.TipoAzione, 0);
+    EXPECT_NE(env()->fields().NewElement.ColLinea, colours::Red);
+
+    // A rectangle in progress takes the colour chosen on the panel, and is shown again.
+    env()->TastoDisegno_Click(103);
+    ASSERT_GT(S.ElementButton, 0);
+    ASSERT_GT(env()->fields().NewElement.TipoAzione, 0);
+    nextColour = colours::Blue;
+    withPanel([](auto& s) { s.call(press(QuadroSettaggi::LineColourButton)).call(press(QuadroSettaggi::CloseButton)); });
+    EXPECT_EQ(S.LineColour, colours::Blue);
+    EXPECT_EQ(env()->fields().NewElement.ColLinea, colours::Blue);
+    EXPECT_TRUE(env()->canvas()->hasTemporary());
+    EXPECT_EQ(env()->scanState().ScanPosition, 124);
+}
+
+TEST_F(SettingsPanelTest, ReadObjectTakesOnlyCodesOfOneToTheLargestShort) {
+    open(1);
+    storeObject(9, "Casa", 3, {twoPoint(KindLine, 1000, 1000, 3000, 2000)});
+    storeObject(10, "Vuoto", 3, {});
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+    struct Case {
+        int code;
+        bool reported;  // an error report under the command's section
+        bool read;
+    };
+    const Case cases[] = {{0, true, false}, {32768, true, false}, {32767, false, false}, {10, false, false}, {9, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        g_lists.rowFor[ListObjects] = "Casa" + QString(36, u' ') + QStringLiteral(" [ %1 ]").arg(c.code, 4, 10, QChar(u'0'));
+        systemMessages_.clear();
+        S.ObjectMode = 0;
+        resetBeepCount();
+        withPanel([&](auto& s) {
+            s.call(press(QuadroSettaggi::ReadObjectButton));
+            if (!c.read)
+                s.call([&] {
+                    ASSERT_TRUE(panel());
+                    EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+                    EXPECT_EQ(S.ObjectMode, 0);
+                    EXPECT_EQ(beepCount(), 1);  // the report's beep or the refusal's
+                })
+                    .call(press(QuadroSettaggi::CloseButton));
+        });
+        EXPECT_FALSE(panel());
+        ASSERT_EQ(systemMessages_.size(), c.reported ? 1u : 0u);
+        if (c.reported) EXPECT_TRUE(systemMessages_[0].text.contains("1348")) << systemMessages_[0].text.toStdString();
+        EXPECT_EQ(S.ObjectMode, c.read ? 1 : 0);
+        if (c.read) {
+            EXPECT_EQ(S.ObjectName, "Casa");
+            EXPECT_EQ(S.ObjectCodeToLoad, 9);
+            // The environment shows it.
+            EXPECT_TRUE(env()->canvas()->hasTemporary());
+        }
+    }
+}
+
+TEST_F(SettingsPanelTest, SaveObjectWithoutATextWriterOnlyBeeps) {
+    open(1);
+    activeObject();
+    g_lists.rowFor[ListObjectFolders] = listEntry(ListObjectFolders, "Case", 3);
+    frameDialogs().showTextWriter = nullptr;
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::SaveObjectButton)).call([] { resetBeepCount(); }).call(answer(101)).call([] {
+            EXPECT_EQ(beepCount(), 1);
+            EXPECT_FALSE(messageBox());
+            ASSERT_TRUE(panel());
+            EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+            EXPECT_EQ(S.ObjectFolderCode, 3);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_TRUE(storedObjects().empty());
+    EXPECT_EQ(S.ObjectMode, 1);
+}
+
+TEST_F(SettingsPanelTest, BlackIsAColourLikeAnyOtherForTheLineAndTheBackground) {
+    open(1);
+    S.LineColour = colours::Red;
+    env()->lineColourSwatch()->setColours(colours::Red, colours::Red);
+    nextColour = 0;  // black: the chooser's lowest colour, not its "none"
+    withPanel([&](auto& s) {
+        s.call(press(QuadroSettaggi::LineColourButton)).call(press(QuadroSettaggi::BackgroundButton)).call([&] {
+            EXPECT_EQ(coloursAsked, (std::vector<int>{colours::Red, colours::LightGrey}));
+            EXPECT_EQ(S.LineColour, 0);
+            EXPECT_EQ(env()->lineColourSwatch()->palette().color(QPalette::Window), toQColor(0));
+            EXPECT_EQ(S.BackgroundColour, 0);
+            EXPECT_EQ(env()->canvas()->backColour(), 0);
+            EXPECT_EQ(panel()->scanState().ScanRunning, 1);
+        });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+}
+
+TEST_F(SettingsPanelTest, TheElementInProgressIsShownAgainAfterThePanelRedrewTheDrawing) {
+    open(3);
+    setDrawing({blackBox(100, 100, 200, 200), fillAt(5000, 5000, colours::Red, 1)});
+    env()->TastoDisegno_Click(103);
+    ASSERT_GT(S.ElementButton, 0);
+    ASSERT_TRUE(env()->canvas()->hasTemporary());
+    withPanel([](auto& s) {
+        s.call(press(QuadroSettaggi::RealFillsButton)).call([] { EXPECT_FALSE(env()->canvas()->hasTemporary()); });
+        s.call(press(QuadroSettaggi::CloseButton));
+    });
+    EXPECT_TRUE(env()->canvas()->hasTemporary());
 }

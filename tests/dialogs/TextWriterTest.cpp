@@ -8,6 +8,7 @@
 #include "support/AppFixture.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QKeyEvent>
 #include <QStringList>
@@ -126,6 +127,7 @@ protected:
             S.FoundFiles = {QString(), path};
             S.FoundFileCount = 1;
             S.ChosenListItem = path.isEmpty() ? QString() : QStringLiteral("doc.rtf%1[ 0001 ]").arg(QString(33, u' '));
+            QCursor::setPos(0, 0);  // the pointer moved meanwhile
         });
     }
     std::vector<int> chooserKinds;
@@ -1303,6 +1305,203 @@ TEST_F(TextWriterTest, TheBoxFollowsTheMarkThroughALongText) {
         w->TastoFunzTesto_Click(W::FnEnd);
         EXPECT_GT(bar->value(), 0);
         EXPECT_TRUE(markShown());
+        w->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
+}
+
+TEST_F(TextWriterTest, ImportReadsTheFileNumberFromTheRowsLastBracket) {
+    const QString first = writeFile("uno.rtf", rtf("Uno")), second = writeFile("due.rtf", rtf("Due"));
+    struct Case {
+        QString row;
+        int foundCount;
+        QStringList files;  // FoundFiles from 1
+        const char* box;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"uno.rtf [ 0001 ]", 2, {first, second}, "Uno_", 0},
+        {"due.rtf [ 0002 ]", 2, {first, second}, "Due_", 0},
+        {"a [ 0001 ] b [ 0002 ]", 2, {first, second}, "Due_", 0},
+        {"uno.rtf [ 0001", 2, {first, second}, "Uno_", 0},
+        {"due.rtf [ 0002 ]", 1, {first, second}, "old_", 1},  // beyond the files found
+        {"due.rtf [ 0002 ]", 2, {first}, "old_", 1},
+        {"nessuno [ 0000 ]", 2, {first, second}, "old_", 1},
+        {"nessuno [ x ]", 2, {first, second}, "old_", 1},
+        {"nessuno", 2, {first, second}, "old_", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        registerListChooser([&c] {
+            S.FoundFiles = {QString()};
+            for (const QString& f : c.files) S.FoundFiles.push_back(f);
+            S.FoundFileCount = i16(c.foundCount);
+            S.ChosenListItem = c.row;
+        });
+        preset({"old"});
+        S.MessageText.clear();
+        auto s = script();
+        s.call(open()).call([&c] {
+            const int before = beepCount();
+            writer()->TastoFunzTesto_Click(W::FnImport);
+            EXPECT_EQ(writer()->boxText(), QString::fromUtf8(c.box));
+            EXPECT_EQ(beepCount() - before, c.beeps);
+            writer()->TastoFunzTesto_Click(W::FnClose);
+        });
+        s.run();
+        EXPECT_EQ(S.MessageText, QString());
+    }
+}
+
+TEST_F(TextWriterTest, ImportLeavesEveryVariableOfTheListUnderneathAsItWas) {
+    const QString path = writeFile("doc.rtf", rtf("Nuovo"));
+    for (bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen);
+        // A chooser that, as the program's does, writes every variable of its call.
+        registerListChooser([this, chosen, path] {
+            chooserKinds.push_back(S.ListKind);
+            S.ListSubMode = 0;
+            S.ListTitle = "Programma «VELPO» - Scelta Testo";
+            S.ListButtonFlags = {2, 2, 2, 2};
+            S.ListRows = {QString(), QStringLiteral("doc.rtf")};
+            S.ListRowCount = 1;
+            S.FoundFiles = {QString(), path};
+            S.FoundFileCount = 1;
+            S.ChosenListItem = chosen ? QStringLiteral("doc.rtf [ 0001 ]") : QString();
+        });
+        S.ListKind = 2;
+        S.ListSubMode = 2;
+        S.ChosenListItem = "Animali          [ 0007 ]";
+        S.ListTitle = "Programma «VELPO» - Scelta Cartella";
+        S.ListRows = {QString(), QStringLiteral("Animali"), QStringLiteral("Case")};
+        S.ListRowCount = 2;
+        S.ListButtonFlags = {1, 2, 1, 2};
+        S.FoundFiles = {QString(), QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg"), QStringLiteral("/c.jpg")};
+        S.FoundFileCount = 3;
+        preset({"old"});
+        chooserKinds.clear();
+        auto s = script();
+        s.call(open()).call([chosen] {
+            QCursor::setPos(0, 0);
+            writer()->TastoFunzTesto_Click(W::FnImport);
+            EXPECT_NE(QCursor::pos(), QPoint(0, 0));  // parked before the chooser
+            EXPECT_EQ(writer()->boxText(), chosen ? "Nuovo_" : "old_");
+            writer()->TastoFunzTesto_Click(W::FnClose);
+        });
+        s.run();
+        EXPECT_EQ(chooserKinds, std::vector<int>{6});
+        EXPECT_EQ(S.ListKind, 2);
+        EXPECT_EQ(S.ListSubMode, 2);
+        EXPECT_EQ(S.ChosenListItem, "Animali          [ 0007 ]");
+        EXPECT_EQ(S.ListTitle, "Programma «VELPO» - Scelta Cartella");
+        EXPECT_EQ(S.ListRows, (OneBased<QString>{QString(), QStringLiteral("Animali"), QStringLiteral("Case")}));
+        EXPECT_EQ(S.ListRowCount, 2);
+        EXPECT_EQ(S.ListButtonFlags, (std::array<i16, 4>{1, 2, 1, 2}));
+        EXPECT_EQ(S.FoundFiles, (OneBased<QString>{QString(), QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg"),
+                                                   QStringLiteral("/c.jpg")}));
+        EXPECT_EQ(S.FoundFileCount, 3);
+    }
+}
+
+TEST_F(TextWriterTest, ImportMessagesWordForWord) {
+    const auto message = [](const QString& reason) {
+        return QStringList{"ATTENZIONE!", "Il File di Testo non può essere importato!", reason,
+                           "Il Testo scritto resta invariato.", "Premere «OK» per proseguire!"}
+            .join(CR);
+    };
+    struct Case {
+        QByteArray content;  // empty: no file
+        int maxLength;
+        QString reason;  // empty: any reason the reader gives
+    };
+    const Case cases[] = {
+        {rtf(QByteArray(41, 'x').constData()), 40, "Il testo del documento ha 41 caratteri: ne sono ammessi al massimo 40."},
+        {rtf(QByteArray(W::HardMaxLength + 1, 'x').constData()), 0,
+         "Il testo del documento ha 32767 caratteri: ne sono ammessi al massimo 32766."},
+        {rtf(QByteArray(W::HardMaxLength + 5, 'x').constData()), 50,
+         "Il testo del documento ha 32771 caratteri: ne sono ammessi al massimo 50."},
+        {QByteArray("{\\rtf1 Ciao {\\b mondo"), 0, {}},
+        {{}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        fakeChooser(c.content.isEmpty() ? root() + "/gone.rtf" : writeFile("case.rtf", c.content));
+        preset({"old"}, c.maxLength);
+        S.MessageText.clear();
+        auto s = script();
+        s.call(open())
+            .call([] {
+                QCursor::setPos(0, 0);
+                writer()->TastoFunzTesto_Click(W::FnImport);
+            })
+            .call([] {
+                EXPECT_EQ(S.MessageKind, 1);
+                EXPECT_EQ(S.MessageDefaultButton, 1);
+                EXPECT_NE(QCursor::pos(), QPoint(0, 0));
+            })
+            .enter()
+            .call([] {
+                EXPECT_EQ(writer()->boxText(), "old_");
+                writer()->TastoFunzTesto_Click(W::FnClose);
+            })
+            .run();
+        const QStringList lines = S.MessageText.split(CR);
+        ASSERT_EQ(lines.size(), 5) << S.MessageText.toStdString();
+        if (!c.reason.isEmpty()) EXPECT_EQ(S.MessageText, message(c.reason));
+        else {
+            EXPECT_FALSE(lines[2].trimmed().isEmpty());
+            EXPECT_EQ(S.MessageText, message(lines[2]));
+        }
+    }
+}
+
+TEST_F(TextWriterTest, TheScanWaitsWhileTheImportChooserIsOpenAndGoesOnAfterIt) {
+    S.OperatingMode = 1;
+    const QString path = writeFile("doc.rtf", rtf("Nuovo"));
+    int runningInChooser = -1;
+    registerListChooser([&] {
+        runningInChooser = writer()->scanState().ScanRunning;
+        S.FoundFiles = {QString(), path};
+        S.FoundFileCount = 1;
+        S.ChosenListItem = QStringLiteral("doc.rtf [ 0001 ]");
+    });
+    preset({"old"});
+    auto s = script();
+    s.call(open()).call([&] {
+        writer()->TastoFunzTesto_Click(W::FnImport);
+        EXPECT_EQ(runningInChooser, 0);
+        EXPECT_EQ(writer()->boxText(), "Nuovo_");
+        EXPECT_EQ(writer()->scanState().ScanRunning, 1);
+        EXPECT_EQ(writer()->functionKeyCursor(), W::FnConfirm);
+        writer()->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
+}
+
+TEST_F(TextWriterTest, OpeningParksThePointerAndTheKeysRecordTheShiftState) {
+    preset({});
+    QCursor::setPos(0, 0);
+    auto s = script();
+    s.call(open()).call([] {
+        W* w = writer();
+        EXPECT_NE(QCursor::pos(), QPoint(0, 0));
+        EXPECT_EQ(w->font().family(), "Liberation Serif");  // Times New Roman 11.25, bold
+        EXPECT_EQ(w->font().pixelSize(), 15);
+        EXPECT_TRUE(w->font().bold());
+        struct Case {
+            int shift;
+            int shiftDown, ctrlDown, altDown;
+        };
+        const Case cases[] = {{key::ShiftMask, -1, 0, 0}, {key::CtrlMask, 0, -1, 0}, {key::AltMask, 0, 0, -1}, {0, 0, 0, 0}};
+        for (const Case& c : cases) {
+            int code = key::Tab;
+            w->KeyDown(code, c.shift);
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(w->scanState().ShiftDown, c.shiftDown) << c.shift;
+            EXPECT_EQ(w->scanState().CtrlDown, c.ctrlDown) << c.shift;
+            EXPECT_EQ(w->scanState().AltDown, c.altDown) << c.shift;
+        }
+        EXPECT_EQ(w->boxText(), "_");
         w->TastoFunzTesto_Click(W::FnClose);
     });
     s.run();
