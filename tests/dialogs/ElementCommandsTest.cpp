@@ -484,6 +484,7 @@ TEST_F(ElementCommandsTest, TextFromTheWriterIsCentredInABoxOfItsOwnFont) {
     EXPECT_EQ(e.XInizio, 7072 - two.width() / 2);
     EXPECT_EQ(e.YInizio, 5000 - two.height() / 2);
     snapshot(env(), "text-in-progress");
+    EXPECT_TRUE(env()->canvas()->hasTemporary());  // the text in progress is shown before the chooser asks
     EXPECT_EQ(S.ElementButton, 128);
     EXPECT_EQ(S.ModifyButton, 113);
     EXPECT_EQ(env()->scanState().ScanPosition, 113);
@@ -532,6 +533,7 @@ TEST_F(ElementCommandsTest, PictureIsMeasuredCentredAndCommitted) {
     EXPECT_EQ(S.ModifyButton, 113);
     EXPECT_EQ(frameColourAt(113), colours::Red);
     EXPECT_EQ(frameColourAt(129), colours::Blue);
+    EXPECT_TRUE(env()->canvas()->hasTemporary());  // the picture in progress is shown before the chooser asks
     EXPECT_EQ(directionAsked, 1);
     env()->TastoDisegno_Click(113);
     EXPECT_EQ(S.ModifyButton, 0);
