@@ -663,10 +663,12 @@ def main():
         for line in earlier:
             for head, f in by_fault.items():
                 if line.startswith(head + "  "):
-                    result = line[len(head) + 2:].removesuffix(" (earlier run)")
-                    if result in ("caught", "no build"):
+                    result = line[len(head) + 2:]
+                    while result.endswith(" (earlier run)"):
+                        result = result.removesuffix(" (earlier run)")
+                    if result in ("caught", "no build") and f.index not in results:
                         results[f.index] = result
-                        print(f"{line} (earlier run)", flush=True)
+                        print(f"{head}  {result} (earlier run)", flush=True)
         todo = [f for f in todo if f.index not in results]
     root = os.environ.get("MUTANTS_DIR", os.path.join(HERE, "build-mutants"))
     os.makedirs(root, exist_ok=True)
