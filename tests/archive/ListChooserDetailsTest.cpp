@@ -640,3 +640,44 @@ TEST_F(ChooserDetailTest, TheSystemFolderMessageHasOnlyItsOk) {
         })
         .run();
 }
+
+TEST_F(ChooserDetailTest, TheKeysThatActInEachModeAndThoseThatDoNot) {
+    struct Case {
+        int mode, selectKey;
+        int key;
+        int position;  // the cursor afterwards
+        int selected;  // the selected row afterwards
+    };
+    const Case cases[] = {
+        {4, 1, Qt::Key_Down, 102, 0},   {4, 1, Qt::Key_Right, 102, 0}, {4, 1, Qt::Key_Up, 100, 0},
+        {4, 1, Qt::Key_Left, 100, 0},   {4, 1, Qt::Key_Return, 122, 101}, {4, 1, Qt::Key_Enter, 122, 101},
+        {4, 1, Qt::Key_Space, 101, 0},  {4, 1, Qt::Key_Escape, 101, 0}, {4, 1, Qt::Key_F6, 101, 0},
+        {4, 1, Qt::Key_Tab, 101, 0},    {4, 1, Qt::Key_A, 101, 0},
+        {3, 1, Qt::Key_Space, 102, 0},  {3, 1, Qt::Key_Return, 122, 101}, {3, 1, Qt::Key_Down, 101, 0},
+        {3, 1, Qt::Key_F12, 101, 0},
+        {3, 2, Qt::Key_Return, 102, 0}, {3, 2, Qt::Key_Space, 122, 101}, {3, 2, Qt::Key_Up, 101, 0},
+        {1, 1, Qt::Key_Return, 101, 101}, {1, 1, Qt::Key_Space, 101, 0}, {1, 1, Qt::Key_Down, 101, 0},
+        {1, 2, Qt::Key_Space, 101, 101},  {1, 2, Qt::Key_Return, 101, 0},
+        {2, 1, Qt::Key_Return, 101, 101}, {2, 1, Qt::Key_Right, 101, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", select key " << c.selectKey << ", key " << c.key);
+        S.OperatingMode = std::int16_t(c.mode);
+        S.SelectKey = std::int16_t(c.selectKey);
+        S.ScanKey = std::int16_t(3 - c.selectKey);
+        script()
+            .call([] { openRows(ListDrawingFolders, numberedRows(3)); })
+            .key(c.key)
+            .call([&] {
+                QuadroMostraLista* w = chooser();
+                ASSERT_TRUE(w);
+                EXPECT_EQ(w->scanState().ScanPosition, c.position);
+                EXPECT_EQ(w->button(c.position)->backColour(), LightCyan);
+                EXPECT_EQ(w->selectedRowButton(), c.selected);
+                EXPECT_EQ(S.OperatingMode, c.mode);
+                EXPECT_EQ(S.SelectKey, c.selectKey);
+                w->Click(125);
+            })
+            .run();
+    }
+}
