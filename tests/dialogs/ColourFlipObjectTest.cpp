@@ -776,3 +776,202 @@ TEST_F(ColourFlipObjectTest, DeleteRefusals) {
     EXPECT_EQ(S.ActionCount, 1);
     EXPECT_EQ(S.ObjectMode, 0);
 }
+
+// ---- Tables of the two choosers
+
+TEST_F(ColourFlipObjectTest, FlipChooserButtonsTheirPicturesAndPlaces) {
+    struct Row {
+        int index;
+        const char* description;
+        const char* picture;
+        int top, frameTop;  // pixels
+    };
+    const Row rows[] = {
+        {101, "Ribalta per Asse Destro", "flip-right-axis", 5, 2},
+        {102, "Ribalta per Asse Sinistro", "flip-left-axis", 55, 52},
+        {103, "Ribalta per Asse Inferiore", "flip-bottom-axis", 105, 102},
+        {104, "Ribalta per Asse Superiore", "flip-top-axis", 155, 152},
+        {105, "Chiudi", "flip-close", 204, 202},
+    };
+    EXPECT_EQ(QuadroSceltaRibaltamenti::description(100), QString());
+    EXPECT_EQ(QuadroSceltaRibaltamenti::description(106), QString());
+    // Without an environment the window stands where the layout's figures put it.
+    const QPoint origin = QGuiApplication::primaryScreen()->geometry().topLeft();
+    EXPECT_EQ(QuadroSceltaRibaltamenti::placement(), origin + QPoint(890, 110));
+    setMode(3);
+    auto s = script();
+    s.call(chooseFlip())
+        .call([&] {
+            auto* w = flips();
+            ASSERT_TRUE(w);
+            EXPECT_EQ(w->pos(), origin + QPoint(890, 110));
+            EXPECT_EQ(w->backColour(), colours::LightGrey);
+            EXPECT_EQ(w->windowTitle(), QString());
+            for (const Row& r : rows) {
+                SCOPED_TRACE(r.index);
+                EXPECT_EQ(QuadroSceltaRibaltamenti::description(r.index), QString::fromUtf8(r.description));
+                EXPECT_EQ(w->button(r.index)->picturePath(), QStringLiteral(":/pictures/%1.svg").arg(r.picture));
+                EXPECT_EQ(w->button(r.index)->geometry(), QRect(3, r.top, 47, 44));
+                EXPECT_EQ(w->frame(r.index)->geometry(), QRect(0, r.frameTop, 53, 50));
+                EXPECT_TRUE(w->button(r.index)->caption().isEmpty());
+            }
+        })
+        // There is no way out without a choice: no key but the switches acts.
+        .key(Qt::Key_Escape)
+        .key(Qt::Key_F12)
+        .key(Qt::Key_Down)
+        .key(Qt::Key_A)
+        .call([] {
+            ASSERT_TRUE(flips());
+            EXPECT_EQ(position<QuadroSceltaRibaltamenti>(), 101);
+            EXPECT_EQ(S.OperatingMode, 3);
+            flips()->Click(100);  // no button of its own: nothing happens
+            flips()->Click(106);
+            ASSERT_TRUE(flips());
+        })
+        .space()
+        .enter()
+        .run();
+    EXPECT_EQ(flipAnswer, 2);
+    // Mode 2: the scan switch reverses the scan.
+    setMode(2);
+    S.ChosenFlip = 0;
+    auto t = script();
+    t.call(chooseFlip()).space().advance(1000).call([] { EXPECT_EQ(position<QuadroSceltaRibaltamenti>(), 105); });
+    t.advance(1000).call([] { EXPECT_EQ(position<QuadroSceltaRibaltamenti>(), 104); }).enter().run();
+    EXPECT_EQ(flipAnswer, 4);
+}
+
+TEST_F(ColourFlipObjectTest, ColourChooserPaletteEndsAndButtonsOutsideIt) {
+    EXPECT_EQ(QuadroSceltaColore1::paletteColour(100), -1);
+    EXPECT_EQ(QuadroSceltaColore1::paletteColour(123), -1);
+    EXPECT_EQ(QuadroSceltaColore1::paletteColour(124), -1);
+    for (int i = 101; i <= 122; ++i) EXPECT_EQ(QuadroSceltaColore1::paletteColour(i), paletteOf(i)) << i;
+    // Keys other than the arrows and Enter do nothing in mode 4; clicks outside the buttons
+    // neither choose nor close.
+    setMode(4);
+    auto s = script();
+    s.call(chooseColour(0x808080));  // 108
+    for (int k : {Qt::Key_Escape, Qt::Key_A, Qt::Key_F6, Qt::Key_F11, Qt::Key_Tab, Qt::Key_Home})
+        s.key(k).call([] {
+            ASSERT_TRUE(colours_());
+            EXPECT_EQ(position<QuadroSceltaColore1>(), 108);
+        });
+    s.call([] {
+        colours_()->Click(100);
+        colours_()->Click(125);
+        ASSERT_TRUE(colours_());
+        EXPECT_EQ(S.OperatingMode, 4);
+    });
+    s.key(Qt::Key_Down).key(Qt::Key_Down).call([] { EXPECT_EQ(position<QuadroSceltaColore1>(), 124); });
+    s.key(Qt::Key_Down).call([] { EXPECT_EQ(position<QuadroSceltaColore1>(), 108); });
+    s.key(Qt::Key_Left).key(Qt::Key_Left).call([] { EXPECT_EQ(position<QuadroSceltaColore1>(), 106); });
+    s.key(Qt::Key_Up).call([] { EXPECT_EQ(position<QuadroSceltaColore1>(), 122); });
+    s.enter().run();
+    EXPECT_EQ(colourAnswer, 0xA7F25B);
+    // Mode 2: the information notice starts the scan again; the scan switch reverses it.
+    setMode(2);
+    auto t = script();
+    t.call(chooseColour(0xA7F25B)).advance(1000).enter();  // 123: the notice
+    t.enter().call([] {
+        ASSERT_TRUE(colours_());
+        EXPECT_EQ(colours_()->scanState().ScanRunning, 1);
+        EXPECT_EQ(position<QuadroSceltaColore1>(), 123);
+    });
+    t.space().advance(1000).call([] { EXPECT_EQ(position<QuadroSceltaColore1>(), 122); });
+    t.advance(1000).call([] { EXPECT_EQ(position<QuadroSceltaColore1>(), 121); }).enter().run();
+    EXPECT_EQ(colourAnswer, 0x8888FF);
+    // Mode 4: the notice leaves the scan stopped.
+    setMode(4);
+    auto u = script();
+    u.call(chooseColour(0xA7F25B)).key(Qt::Key_Right).enter();
+    u.enter().call([] {
+        ASSERT_TRUE(colours_());
+        EXPECT_EQ(colours_()->scanState().ScanRunning, 0);
+        EXPECT_EQ(position<QuadroSceltaColore1>(), 123);
+    });
+    u.key(Qt::Key_Right).enter().run();
+    EXPECT_EQ(colourAnswer, -1);
+}
+
+TEST_F(ColourFlipObjectTest, FlipLimitsAtTheCanvasEdgesTheFieldRangesAndTheSides) {
+    struct Case {
+        const char* what;
+        DrawingAction action;
+        int side;
+        double width, height;
+        bool flipped;
+    };
+    const DrawingAction across = twoPoint(KindLine, 1000, 1000, 3000, 1000);
+    const DrawingAction down = twoPoint(KindLine, 1000, 1000, 1000, 3000);
+    // A line whose box is centred on the canvas's edge but whose reflection would leave the
+    // range of a box value.
+    const DrawingAction wide = twoPoint(KindLine, -20000, 1000, 20000, 1000);
+    const DrawingAction tall = twoPoint(KindLine, 1000, -20000, 1000, 20000);
+    const Case cases[] = {
+        {"right: the centre on the right edge", across, 1, 4000, 10000, true},
+        {"right: the centre past the right edge", across, 1, 3999, 10000, false},
+        {"left: the centre on the left edge", across, 2, 14144, 10000, true},
+        {"left: the centre past the left edge", twoPoint(KindLine, 999, 1000, 2999, 1000), 2, 14144, 10000, false},
+        {"lower: the centre on the bottom edge", down, 3, 14144, 4000, true},
+        {"lower: the centre past the bottom edge", down, 3, 14144, 3999, false},
+        {"upper: the centre on the top edge", down, 4, 14144, 10000, true},
+        {"upper: the centre past the top edge", twoPoint(KindLine, 1000, 999, 1000, 2999), 4, 14144, 10000, false},
+        {"right: beyond the range of a box value", wide, 1, 14144, 10000, false},
+        {"left: beyond the range of a box value", wide, 2, 14144, 10000, false},
+        {"lower: beyond the range of a box value", tall, 3, 14144, 10000, false},
+        {"upper: beyond the range of a box value", tall, 4, 14144, 10000, false},
+        {"no side 0", across, 0, 14144, 10000, false},
+        {"no side 5", across, 5, 14144, 10000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setObject({c.action});
+        EXPECT_EQ(FlipActiveObject(c.side, c.width, c.height), c.flipped);
+        EXPECT_EQ(S.ActiveObjectActions[1] == c.action, !c.flipped);
+        EXPECT_EQ(S.ActiveObjectActionCount, 1);
+        EXPECT_EQ(S.BoundsIncludeArcAxes, 2);
+    }
+    // An object without actions flips as it is.
+    setObject({});
+    EXPECT_TRUE(FlipActiveObject(1));
+    EXPECT_EQ(S.ActiveObjectActionCount, 0);
+}
+
+TEST_F(ColourFlipObjectTest, FlippedArcAnglesAreTakenWithinOneTurn) {
+    constexpr double P = 3.14159265358979;
+    struct Case {
+        const char* what;
+        float from, to;
+        int side;
+        double wantFrom, wantTo;
+    };
+    const Case cases[] = {
+        {"upper half, right", 0, float(P), 1, 0, P},
+        {"upper half, lower", 0, float(P), 3, P, 2 * P},
+        {"from below zero, lower", -1, 0.5f, 3, 2 * P - 0.5, 1},
+        {"from below zero, left", -1, 0.5f, 2, P - 0.5, P + 1},
+        {"past a whole turn, lower", 7, 8, 3, 4 * P - 8, 4 * P - 7},
+        {"past a whole turn, right", 7, 8, 1, 3 * P - 8, 3 * P - 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setObject({shape(KindArc, 5000, 5000, 1000, 1000, c.from, c.to)});
+        ASSERT_TRUE(FlipActiveObject(c.side));
+        EXPECT_NEAR(S.ActiveObjectActions[1].RadIniz, c.wantFrom, 1e-5);
+        EXPECT_NEAR(S.ActiveObjectActions[1].RadFine, c.wantTo, 1e-5);
+    }
+}
+
+TEST_F(ColourFlipObjectTest, ColourChooserInformationButtonBeepsOnceBeforeItsNotice) {
+    setMode(3);
+    int beeps = 0;
+    auto s = script();
+    s.call(chooseColour(0xA7F25B)).space().call([&] { beeps = beepCount(); });
+    s.enter().call([&] {
+        ASSERT_TRUE(top<QuadroMessaggi>());
+        EXPECT_EQ(beepCount(), beeps + 2);  // the button's own, and the notice's
+    });
+    s.enter().space().enter().run();
+    EXPECT_EQ(colourAnswer, -1);
+}

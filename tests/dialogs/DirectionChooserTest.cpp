@@ -98,6 +98,16 @@ TEST_F(DirectionChooserTest, OpeningPutsTheCursorOnTheLastChoiceByModeAndMarksNo
         // Mode 4 starts on "Sinistra"; the mark of the last direction shows once the cursor
         // has passed over it.
         {4, 2, 101, {{101, colours::Green}}},
+        // Every direction, at both ends of the range, in each mode that starts on it.
+        {3, 4, 104, {{104, colours::Magenta}}},
+        {3, 1, 101, {{101, colours::Magenta}}},
+        {1, 4, 104, {{104, colours::Magenta}}},
+        {2, 1, 101, {{101, colours::Magenta}}},
+        {4, 5, 101, {{101, colours::Green}}},
+        // Beyond the five answers: the first button, no mark.
+        {1, 6, 101, {{101, colours::Green}}},
+        {3, 6, 101, {{101, colours::Green}}},
+        {2, -1, 101, {{101, colours::Green}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", last " << c.last);
@@ -335,6 +345,8 @@ TEST_F(DirectionChooserTest, LayoutPlacementAndLook) {
                 EXPECT_TRUE(w->button(i)->caption().isEmpty());
                 EXPECT_EQ(QuadroSceltaDirezione::description(i), texts[k]);
             }
+            EXPECT_EQ(QuadroSceltaDirezione::description(100), QString());
+            EXPECT_EQ(QuadroSceltaDirezione::description(106), QString());
             const QImage img = snapshot(w, "direction-chooser");
             const QRect up = test::placeInWindow(w->button(103));
             const QRect right = test::placeInWindow(w->button(102));

@@ -14,6 +14,7 @@
 #include "frame/ToolCaption.h"
 #include "platform/Database.h"
 #include "platform/PictureSurface.h"
+#include "platform/Twips.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
 
@@ -1062,4 +1063,482 @@ TEST_F(ElementCommandsTest, AfterAToolWindowClosesTheCaptionNamesTheHighlightedC
             break;
         }
     }
+}
+
+// ---- 121 and 122 by kind
+
+// Each kind of element taken from the drawing goes to the command that draws it; a kind that no
+// command draws is refused after the selector.
+TEST_F(ElementCommandsTest, TakenElementOfEachKindGoesToItsOwnCommand) {
+    open(3);
+    DrawingAction text = twoPoint(KindText, 1000, 1000, 3000, 1500);
+    text.Testo = QStringLiteral("TESTO");
+    text.NomeFont = "Times New Roman";
+    text.SizeFont = 12;
+    DrawingAction picture = twoPoint(KindImage, 6000, 6000, 7000, 7000);
+    picture.NomeFileImmagine = mediaFile("manca.bmp");
+    DrawingAction fill = shape(KindFill, 3000, 4000, 0, 0);
+    fill.FlagPienoVuoto = 2;
+    DrawingAction unknown = twoPoint(KindLine, 500, 500, 900, 900);
+    unknown.TipoAzione = 8;
+    const std::vector<DrawingAction> drawing = {
+        coloured(twoPoint(KindLine, 100, 200, 3000, 400), colours::Red, 3),
+        coloured(shape(KindArc, 5000, 5000, 1000, 800, 0.5f, 2.0f), colours::Blue, 2),
+        coloured(twoPoint(KindRectangle, 2000, 2000, 4000, 4000), colours::Blue, 4),
+        coloured(shape(KindEllipse, 8000, 3000, 600, 400), colours::Red, 5),
+        fill,
+        text,
+        picture,
+        unknown,
+    };
+    struct Case {
+        int action, element, modify, position, asked;
+    };
+    const Case cases[] = {
+        {1, 101, 0, 101, 0},   {2, 102, 0, 102, 0},   {3, 103, 0, 103, 0}, {4, 104, 0, 104, 0},
+        {5, 114, 114, 114, 1}, {6, 128, 113, 113, 1}, {7, 129, 113, 113, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "action " << c.action);
+        setDrawing(drawing);
+        env()->redrawWholeDrawing();
+        directionAsked = 0;
+        const int beeps = beepCount();
+        script()
+            .call([] { env()->TastoDisegno_Click(121); })
+            .call([&c] {
+                selector()->Click(105);
+                for (int i = 1; i < c.action; ++i) selector()->Click(104);
+                selector()->Click(101);
+            })
+            .run();
+        EXPECT_EQ(beepCount(), beeps);
+        EXPECT_EQ(S.ElementButton, c.element);
+        EXPECT_EQ(S.ModifyButton, c.modify);
+        EXPECT_EQ(env()->scanState().ScanPosition, c.position);
+        EXPECT_EQ(directionAsked, c.asked);
+        EXPECT_EQ(S.ReEditFlag, 1);
+        EXPECT_EQ(env()->fields().ReEditedAction, c.action);
+        DrawingAction expected = drawing[std::size_t(c.action - 1)];
+        expected.SpessLinea = 1;
+        if (expected.TipoAzione == KindFill) expected.FlagPienoVuoto = 1;
+        EXPECT_EQ(env()->fields().NewElement, expected);
+        EXPECT_EQ(S.ActionList[std::size_t(c.action)].SpessLinea, drawing[std::size_t(c.action - 1)].SpessLinea);
+        EXPECT_EQ(env()->crosshairVisible(), c.element == 114);
+        if (c.element != 114) EXPECT_TRUE(env()->canvas()->hasTemporary());
+        env()->TastoDisegno_Click(118);
+        EXPECT_EQ(S.ElementButton, 0);
+        EXPECT_EQ(S.ActionCount, 8);
+    }
+    // The eighth action is of no kind a command draws: the selector closes, then the beep.
+    setDrawing(drawing);
+    const int beeps = beepCount();
+    directionAsked = 0;
+    script()
+        .call([] { env()->TastoDisegno_Click(121); })
+        .call([] {
+            EXPECT_EQ(S.ActiveAction, 8);
+            selector()->Click(101);
+        })
+        .run();
+    EXPECT_EQ(beepCount(), beeps + 1);
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_EQ(S.ModifyButton, 0);
+    EXPECT_EQ(S.ReEditFlag, 0);
+    EXPECT_EQ(directionAsked, 0);
+    EXPECT_EQ(env()->fields().ReEditedAction, 0);
+    EXPECT_EQ(S.ActionList[5].FlagPienoVuoto, 2);  // nothing was taken: the fill stays a fill
+}
+
+// The copy of the last element moves 100 units right and down: the corners of the two-point
+// kinds, the centre of the others; the rest of the element is kept and its width is 1.
+TEST_F(ElementCommandsTest, DuplicateOfEveryKindMovesItsCornersOrItsCentre) {
+    open(3);
+    DrawingAction picture = coloured(twoPoint(KindImage, 6000, 6000, 7000, 7500), colours::Blue, 2);
+    picture.NomeFileImmagine = mediaFile("manca.bmp");
+    DrawingAction rect = coloured(twoPoint(KindRectangle, 2000, 2100, 4000, 4300), colours::Blue, 4);
+    rect.FlagPienoVuoto = 2;
+    rect.ColZona = colours::Yellow;
+    DrawingAction ellipse = coloured(shape(KindEllipse, 8000, 3000, 600, 400), colours::Red, 5);
+    ellipse.FlagPienoVuoto = 2;
+    struct Case {
+        DrawingAction last;
+        int element;
+        int dx1, dy1, dx2, dy2;  // added to the corners
+        float dcx, dcy;          // added to the centre
+    };
+    const Case cases[] = {
+        {coloured(twoPoint(KindLine, 100, 200, 3000, 400), colours::Red, 3), 101, 100, 100, 100, 100, 0, 0},
+        {rect, 103, 100, 100, 100, 100, 0, 0},
+        {ellipse, 104, 0, 0, 0, 0, 100, 100},
+        {picture, 129, 100, 100, 100, 100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.last.TipoAzione);
+        setDrawing({twoPoint(KindLine, 0, 0, 10, 10), c.last});
+        const int beeps = beepCount();
+        env()->TastoDisegno_Click(122);
+        EXPECT_EQ(beepCount(), beeps);
+        DrawingAction expected = c.last;
+        expected.XInizio += c.dx1, expected.YInizio += c.dy1, expected.XFine += c.dx2, expected.YFine += c.dy2;
+        expected.XCentro += c.dcx, expected.YCentro += c.dcy;
+        expected.SpessLinea = 1;
+        EXPECT_EQ(env()->fields().NewElement, expected);
+        EXPECT_EQ(S.ElementButton, c.element);
+        EXPECT_EQ(env()->scanState().ScanPosition, c.element);
+        EXPECT_EQ(S.ReEditFlag, 0);
+        EXPECT_EQ(env()->fields().ReEditedAction, 0);
+        EXPECT_EQ(directionAsked, 0);
+        env()->TastoDisegno_Click(117);
+        ASSERT_EQ(S.ActionCount, 3);
+        EXPECT_EQ(S.ActionList[2], c.last);
+        EXPECT_EQ(S.ActionList[3].XInizio, expected.XInizio);
+        EXPECT_EQ(S.ActionList[3].XCentro, expected.XCentro);
+    }
+    // An element of no kind a command draws is not copied.
+    DrawingAction unknown = twoPoint(KindLine, 500, 500, 900, 900);
+    unknown.TipoAzione = 8;
+    setDrawing({unknown});
+    const DrawingAction before = env()->fields().NewElement;
+    const int beeps = beepCount();
+    env()->TastoDisegno_Click(122);
+    EXPECT_EQ(beepCount(), beeps + 1);
+    EXPECT_EQ(S.ElementButton, 0);
+    EXPECT_EQ(env()->fields().NewElement, before);
+}
+
+// The last object shown again moves every action of it by 100 units: corners of rectangles,
+// lines, texts and pictures, centres of arcs, ellipses and fills.
+TEST_F(ElementCommandsTest, LastObjectShownAgainMovesEveryKindOfAction) {
+    open(3);
+    DrawingAction text = twoPoint(KindText, 1000, 1000, 3000, 1500);
+    text.Testo = QStringLiteral("CASA");
+    const std::vector<DrawingAction> object = {
+        twoPoint(KindRectangle, 2000, 2100, 4000, 4300), shape(KindArc, 5000, 5000, 1000, 800, 0.5f, 2.0f),
+        shape(KindFill, 3000, 3500, 0, 0), text, twoPoint(KindLine, 100, 200, 3000, 400)};
+    S.ActiveObjectActionCount = i16(object.size());
+    redim(S.ActiveObjectActions, 0);
+    for (const DrawingAction& a : object) S.ActiveObjectActions.push_back(a);
+    S.ObjectMode = 0;
+    env()->TastoDisegno_Click(125);
+    ASSERT_EQ(S.ObjectMode, 1);
+    for (std::size_t i = 0; i < object.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        DrawingAction expected = object[i];
+        if (expected.TipoAzione == KindArc || expected.TipoAzione == KindFill) {
+            expected.XCentro += 100, expected.YCentro += 100;
+        } else {
+            expected.XInizio += 100, expected.YInizio += 100, expected.XFine += 100, expected.YFine += 100;
+        }
+        EXPECT_EQ(S.ActiveObjectActions[i + 1], expected);
+    }
+    EXPECT_TRUE(env()->canvas()->hasTemporary());
+}
+
+// ---- 129: the rows of the picture list
+
+TEST_F(ElementCommandsTest, PictureRowsAreReadByTheNumberInTheirLastBrackets) {
+    open(1);
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 0));
+    const QString path = mediaFile("foto [2].bmp");
+    ASSERT_TRUE(img.save(path, "BMP"));
+    QFile damaged(mediaFile("rotta.bmp"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("BM\x10\x00garbage that is not a bitmap");
+    damaged.close();
+    const QString notRead = QStringLiteral("ERRORE 481/1266: ") + CR +
+                            QStringLiteral("L'immagine «rotta.bmp» non si può leggere: il file è danneggiato o di un "
+                                           "formato sconosciuto.") +
+                            CR + CR + QStringLiteral("Premere il Tasto «OK» per CONTINUARE! ");
+    const QString noRow = QStringLiteral("ERRORE 9/1266: ") + CR + QStringLiteral("La riga scelta non corrisponde ad alcun file") +
+                          CR + CR + QStringLiteral("Premere il Tasto «OK» per CONTINUARE! ");
+    const QString missing = QStringLiteral("ERRORE: Assenza di un FILE necessario sul DISCO  in USO! (53/1266)");
+    struct Case {
+        QString file;
+        QString row;
+        bool taken;
+        QString report;  // empty: none
+    };
+    const Case cases[] = {
+        {path, pictureRow("foto [2].bmp", 1), true, {}},
+        {path, QStringLiteral("foto [2].bmp [1]"), true, {}},
+        {path, QStringLiteral("foto.bmp"), false, {}},          // no brackets
+        {path, QStringLiteral("foto.bmp [ uno ]"), false, {}},  // no number
+        {path, QStringLiteral("foto.bmp [ -1 ]"), false, {}},
+        {path, pictureRow("foto [2].bmp", 2), false, noRow},   // past the list
+        {damaged.fileName(), pictureRow("rotta.bmp", 1), false, notRead},
+        {mediaFile("sparita.bmp"), pictureRow("sparita.bmp", 1), false, missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        systemMessages_.clear();
+        S.ElementButton = S.ModifyButton = 0;
+        S.ImageFilePath.clear();
+        g_list.path = c.file;
+        g_list.row = c.row;
+        const int beeps = beepCount();
+        env()->StopScanning();
+        env()->TastoDisegno_Click(129);
+        EXPECT_EQ(beepCount(), beeps + (c.report.isEmpty() ? 0 : 1));  // the report's own beep
+        EXPECT_EQ(S.ElementButton, c.taken ? 129 : 0);
+        EXPECT_EQ(S.ImageFilePath, c.taken ? path : QString());
+        EXPECT_EQ(env()->fields().NewElement.NomeFileImmagine, c.taken ? path : QString());
+        if (!c.taken) EXPECT_EQ(env()->scanState().ScanRunning, 1);
+        if (c.report.isEmpty()) {
+            EXPECT_TRUE(systemMessages_.empty());
+        } else {
+            ASSERT_EQ(systemMessages_.size(), 1u);
+            EXPECT_EQ(systemMessages_[0].text, c.report);
+            EXPECT_EQ(systemMessages_[0].title, "VELPO");
+        }
+        if (c.taken) {
+            env()->TastoDisegno_Click(118);
+            env()->fields().NewElement = DrawingAction{};
+        }
+    }
+}
+
+// ---- The element selector: its buttons, its keys, and each button's effect
+
+TEST_F(ElementCommandsTest, SelectorButtonsTheirNamesPicturesAndPlaces) {
+    open(3);
+    S.SelectKey = 1;
+    S.ScanKey = 2;
+    setDrawing({twoPoint(KindLine, 0, 0, 100, 100)});
+    struct Row {
+        int index;
+        const char* description;
+        const char* picture;
+        int left;  // pixels
+    };
+    const Row rows[] = {
+        {101, "Rende Attiva l'Azione evidenziata", "select-make-active", 332},
+        {102, "Elimina l'Azione evidenziata", "select-delete", 395},
+        {103, "Sposta all'Azione precedente", "select-previous", 458},
+        {104, "Sposta all'Azione successiva", "select-next", 521},
+        {105, "Sposta alla Prima Azione", "select-first", 584},
+        {106, "Sposta all'Ultima Azione", "select-last", 647},
+        {107, "Sposta l'Azione alla posizione precedente", "select-move-earlier", 709},
+        {108, "Sposta l'Azione alla posizione successiva", "select-move-later", 771},
+        {109, "Chiudi", "select-close", 833},
+    };
+    EXPECT_EQ(QuadroSelectPrimitiva::description(100), QString());
+    EXPECT_EQ(QuadroSelectPrimitiva::description(110), QString());
+    auto s = script();
+    s.call([] { ChooseElement(); }).call([&] {
+        auto* w = selector();
+        ASSERT_TRUE(w);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.index);
+            EXPECT_EQ(QuadroSelectPrimitiva::description(r.index), QString::fromUtf8(r.description));
+            EXPECT_EQ(w->button(r.index)->picturePath(), QStringLiteral(":/pictures/%1.svg").arg(r.picture));
+            EXPECT_EQ(w->button(r.index)->geometry(), QRect(r.left, 683, 47, 44));
+            EXPECT_EQ(w->frame(r.index)->geometry(), QRect(r.left - 3, 680, 53, 50));
+            EXPECT_TRUE(w->button(r.index)->caption().isEmpty());
+        }
+        EXPECT_EQ(w->selectorTitle(), "Programma «VELPO»  -  Selezione Elemento");
+        EXPECT_EQ(w->backColour(), colours::LightGrey);
+        EXPECT_EQ(w->preview()->geometry(), twipsRect(563, 0, 14144, 10000));
+        EXPECT_EQ(w->preview()->backColour(), colours::LightGrey);
+        auto* number = w->activeNumberLabel();
+        EXPECT_EQ(number->geometry(), QRect(239, 693, 62, 27));
+        EXPECT_EQ(fromQColor(number->palette().color(QPalette::Window)), colours::Yellow);
+        EXPECT_EQ(fromQColor(number->palette().color(QPalette::WindowText)), colours::Black);
+        EXPECT_TRUE(number->autoFillBackground());
+        EXPECT_EQ(number->frameShape(), QFrame::Box);
+        EXPECT_EQ(number->alignment(), Qt::AlignCenter);
+        EXPECT_EQ(number->text(), "0001");
+        // The caption beside the number: the other label on the number's row.
+        QLabel* caption = nullptr;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l != number && l->y() == 693) caption = l;
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->text(), "Numero Azione Attiva:");
+        EXPECT_EQ(caption->geometry(), QRect(38, 693, 199, 24));
+        EXPECT_EQ(caption->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+        EXPECT_FALSE(caption->autoFillBackground());
+        EXPECT_EQ(fromQColor(caption->palette().color(QPalette::WindowText)), colours::Black);
+    });
+    // Space walks the cursor over the nine buttons in index order, and wraps; the caption names
+    // each one and the marked button is the one under the cursor.
+    for (int k = 0; k < 10; ++k) {
+        const Row& r = rows[(2 + k) % 9];
+        s.call([&r] {
+            SCOPED_TRACE(r.index);
+            ASSERT_TRUE(selector());
+            EXPECT_EQ(selector()->scanState().ScanPosition, r.index);
+            EXPECT_EQ(selector()->windowTitle(), QStringLiteral("Programma «VELPO»  -  Selezione Elemento  #  COMANDO: « ") +
+                                                    QString::fromUtf8(r.description) + QStringLiteral(" » "));
+            EXPECT_EQ(selector()->defaultButton(), selector()->button(r.index));
+        });
+        s.space();
+    }
+    s.call([] { EXPECT_EQ(selector()->scanState().ScanPosition, 104); });
+    s.call([] { selector()->Click(109); }).run();
+}
+
+TEST_F(ElementCommandsTest, SelectorButtonsMoveTheMarkAndTheActions) {
+    open(3);
+    std::vector<DrawingAction> four;
+    for (int i = 1; i <= 4; ++i) four.push_back(twoPoint(KindLine, 1000, 1000 * i, 13000, 1000 * i));
+    setDrawing(four);
+    struct Step {
+        int button;
+        int active;
+        int beeps;
+        std::vector<int> order;  // the actions by their original number
+    };
+    const Step steps[] = {
+        {103, 3, 0, {1, 2, 3, 4}},
+        {103, 2, 0, {1, 2, 3, 4}},
+        {104, 3, 0, {1, 2, 3, 4}},
+        {105, 1, 0, {1, 2, 3, 4}},
+        {103, 1, 1, {1, 2, 3, 4}},
+        {106, 4, 0, {1, 2, 3, 4}},
+        {104, 4, 1, {1, 2, 3, 4}},
+        {107, 3, 0, {1, 2, 4, 3}},
+        {107, 2, 0, {1, 4, 2, 3}},
+        {108, 3, 0, {1, 2, 4, 3}},
+        {108, 4, 0, {1, 2, 3, 4}},
+        {108, 4, 1, {1, 2, 3, 4}},
+        {105, 1, 0, {1, 2, 3, 4}},
+        {107, 1, 1, {1, 2, 3, 4}},
+        {106, 4, 0, {1, 2, 3, 4}},
+        {102, 1, 0, {1, 2, 3}},  // the last one deleted; the mark goes to the first
+        {104, 2, 0, {1, 2, 3}},
+        {102, 1, 0, {1, 3}},
+    };
+    int answer = -1;
+    auto s = script();
+    s.call([&] { answer = ChooseElement(); }).call([&] {
+        ASSERT_TRUE(selector());
+        for (const Step& st : steps) {
+            SCOPED_TRACE(testing::Message() << "button " << st.button << " to " << st.active);
+            const int beeps = beepCount();
+            selector()->Click(st.button);
+            EXPECT_EQ(beepCount() - beeps, st.beeps);
+            EXPECT_EQ(S.ActiveAction, st.active);
+            EXPECT_EQ(selector()->activeNumberLabel()->text(), QStringLiteral("000%1").arg(st.active));
+            ASSERT_EQ(S.ActionCount, i32(st.order.size()));
+            for (std::size_t i = 0; i < st.order.size(); ++i) EXPECT_EQ(S.ActionList[i + 1].YInizio, 1000 * st.order[i]) << i;
+            EXPECT_EQ(selector()->scanState().ScanRunning, 0);  // no scan restarts in mode 3
+        }
+        selector()->Click(104);
+        selector()->Click(101);
+    });
+    s.run();
+    EXPECT_EQ(answer, 2);
+    EXPECT_EQ(S.ActiveAction, 2);
+    EXPECT_EQ(selector(), nullptr);
+    // The selected action is taken for editing again: the command 121 path.
+    EXPECT_EQ(S.ActionList[2].YInizio, 3000);
+}
+
+TEST_F(ElementCommandsTest, SelectorKeysInEachMode) {
+    const std::vector<DrawingAction> two = {twoPoint(KindLine, 0, 0, 100, 100), twoPoint(KindLine, 0, 200, 100, 200)};
+    // Mode 3 with Enter as the scan switch: Enter moves, Space selects.
+    S.SelectKey = 2;
+    S.ScanKey = 1;
+    open(3);
+    setDrawing(two);
+    auto s = script();
+    s.call([] { ChooseElement(); })
+        .enter()
+        .call([] {
+            EXPECT_EQ(selector()->scanState().ScanPosition, 104);
+            EXPECT_EQ(S.ActiveAction, 2);
+        })
+        .key(Qt::Key_Escape)
+        .key(Qt::Key_Right)
+        .key(Qt::Key_F12)
+        .call([] {
+            ASSERT_TRUE(selector());
+            EXPECT_EQ(selector()->scanState().ScanPosition, 104);
+            EXPECT_EQ(S.OperatingMode, 3);
+        })
+        .space()  // 104 on the last action: a beep
+        .enter()
+        .enter()  // 106
+        .enter()
+        .enter()
+        .enter()  // 109
+        .call([] { EXPECT_EQ(selector()->scanState().ScanPosition, 109); })
+        .space()
+        .run();
+    EXPECT_EQ(selector(), nullptr);
+    EXPECT_EQ(S.ActiveAction, 0);
+    // Mode 2: the scan runs by itself, restarts after a button and the scan switch reverses it.
+    Form::unloadAll();
+    S.SelectKey = 1;
+    S.ScanKey = 2;
+    S.ScanInversionMode = 1;
+    open(2);
+    setDrawing(two);
+    auto t = script();
+    t.call([] { ChooseElement(); })
+        .call([] { EXPECT_EQ(selector()->scanState().ScanRunning, 1); })
+        .enter()  // 103: the first action
+        .call([] {
+            EXPECT_EQ(S.ActiveAction, 1);
+            EXPECT_EQ(selector()->scanState().ScanRunning, 1);
+        })
+        .space()  // backward
+        .advance(1000)
+        .call([] { EXPECT_EQ(selector()->scanState().ScanPosition, 102); })
+        .advance(1000)
+        .advance(1000)
+        .call([] { EXPECT_EQ(selector()->scanState().ScanPosition, 109); })
+        .enter()
+        .run();
+    EXPECT_EQ(selector(), nullptr);
+    EXPECT_EQ(S.ActiveAction, 0);
+    EXPECT_EQ(S.ActionCount, 2);
+}
+
+// Filled shapes show their zone colour, empty ones none; a picture shows itself; an action of
+// width 0 is drawn with the width that the action before it left.
+TEST_F(ElementCommandsTest, SelectorPreviewFillsOnlyFilledShapesAndCarriesTheLastWidth) {
+    open(3);
+    const QString green = root() + "/green.png";
+    QImage g(4, 4, QImage::Format_RGB32);
+    g.fill(Qt::green);
+    ASSERT_TRUE(g.save(green));
+    auto zone = [](DrawingAction a, int flag) {
+        a.ColLinea = colours::Blue;
+        a.ColZona = colours::Yellow;
+        a.FlagPienoVuoto = flag;
+        a.SpessLinea = 1;
+        return a;
+    };
+    DrawingAction picture = coloured(twoPoint(KindImage, 1000, 5000, 3000, 7000), colours::Red);
+    picture.NomeFileImmagine = green;
+    setDrawing({
+        zone(twoPoint(KindRectangle, 1000, 1000, 3000, 3000), 2),
+        zone(twoPoint(KindRectangle, 4000, 1000, 6000, 3000), 1),
+        zone(shape(KindEllipse, 8000, 2000, 800, 800), 2),
+        zone(shape(KindEllipse, 11000, 2000, 800, 800), 1),
+        picture,
+        coloured(twoPoint(KindLine, 1000, 8500, 13000, 8500), colours::Red, 5),
+        coloured(twoPoint(KindLine, 1000, 9500, 13000, 9500), 0xC000C0, 0),
+        shape(KindFill, 13500, 500, 0, 0),  // the active one
+    });
+    auto s = script();
+    s.call([] { ChooseElement(); });
+    s.call([] {
+        ASSERT_TRUE(selector());
+        EXPECT_EQ(previewPixel(2000, 2000), colours::Yellow);
+        EXPECT_EQ(previewPixel(1000, 2000), colours::Blue);
+        EXPECT_EQ(previewPixel(5000, 2000), colours::LightGrey);
+        EXPECT_EQ(previewPixel(4000, 2000), colours::Blue);
+        EXPECT_EQ(previewPixel(8000, 2000), colours::Yellow);
+        EXPECT_EQ(previewPixel(11000, 2000), colours::LightGrey);
+        EXPECT_EQ(previewPixel(2000, 6000), 0x00FF00);
+        const PictureSurface* p = selector()->preview();
+        const int w = p->persistentImage().width();
+        EXPECT_EQ(previewExtent(colours::Red, QRect(0, p->pixelRow(8500) - 10, w, 21)).height(), 5);
+        EXPECT_EQ(previewExtent(0xC000C0, QRect(0, p->pixelRow(9500) - 10, w, 21)).height(), 5);
+        selector()->Click(109);
+    });
+    s.run();
 }

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QScrollBar>
+#include <cmath>
 
 using namespace velpo;
 
@@ -654,4 +656,654 @@ TEST_F(TextWriterTest, Snapshot) {
             writer()->TastoFunzTesto_Click(W::FnClose);
         })
         .run();
+}
+
+// ---- The keyboard, key by key
+
+namespace {
+
+struct KeyRow {
+    int index;
+    const char16_t* caption;
+    const char16_t* upper;  // what it types in upper case (nullptr: a key that types nothing)
+    const char16_t* lower;  // and in lower case
+};
+
+// Every key of the on-screen keyboard, row by row.
+const KeyRow AllKeys[70] = {
+    {101, u"A", u"A", u"a"},   {102, u"B", u"B", u"b"},   {103, u"C", u"C", u"c"},   {104, u"D", u"D", u"d"},
+    {105, u"E", u"E", u"e"},   {106, u"F", u"F", u"f"},   {107, u"G", u"G", u"g"},   {108, u"H", u"H", u"h"},
+    {109, u"I", u"I", u"i"},   {110, u"J", u"J", u"j"},   {111, u"K", u"K", u"k"},   {112, u"L", u"L", u"l"},
+    {113, u"M", u"M", u"m"},   {114, u"N", u"N", u"n"},   {115, u"O", u"O", u"o"},   {116, u"P", u"P", u"p"},
+    {117, u"Q", u"Q", u"q"},   {118, u"R", u"R", u"r"},   {119, u"S", u"S", u"s"},   {120, u"T", u"T", u"t"},
+    {121, u"U", u"U", u"u"},   {122, u"V", u"V", u"v"},   {123, u"W", u"W", u"w"},   {124, u"X", u"X", u"x"},
+    {125, u"Y", u"Y", u"y"},   {126, u"Z", u"Z", u"z"},   {127, u"@", u"@", u"@"},   {128, u"€", u"€", u"€"},
+    {129, u"«", u"«", u"«"},   {130, u"»", u"»", u"»"},   {131, u"!", u"!", u"!"},   {132, u"?", u"?", u"?"},
+    {133, u"'", u"'", u"'"},   {134, u"Del", nullptr, nullptr}, {135, u"__", u" ", u" "}, {136, u"Ret", u"\r", u"\r"},
+    {137, u"BS", nullptr, nullptr}, {138, u"%", u"%", u"%"}, {139, u"(", u"(", u"("}, {140, u")", u")", u")"},
+    {141, u"à", u"À", u"à"},   {142, u"è", u"È", u"è"},   {143, u"ì", u"Ì", u"ì"},   {144, u"ò", u"Ò", u"ò"},
+    {145, u"ù", u"Ù", u"ù"},   {146, u".", u".", u"."},   {147, u",", u",", u","},   {148, u";", u";", u";"},
+    {149, u":", u":", u":"},   {150, u"°", u"°", u"°"},   {151, u"1", u"1", u"1"},   {152, u"2", u"2", u"2"},
+    {153, u"3", u"3", u"3"},   {154, u"4", u"4", u"4"},   {155, u"5", u"5", u"5"},   {156, u"6", u"6", u"6"},
+    {157, u"7", u"7", u"7"},   {158, u"8", u"8", u"8"},   {159, u"9", u"9", u"9"},   {160, u"0", u"0", u"0"},
+    {161, u"+", u"+", u"+"},   {162, u"-", u"-", u"-"},   {163, u"*", u"*", u"*"},   {164, u"/", u"/", u"/"},
+    {165, u"=", u"=", u"="},   {166, u"Fn", nullptr, nullptr}, {167, u">", u">", u">"}, {168, u"<", u"<", u"<"},
+    {169, u"[", u"[", u"["},   {170, u"]", u"]", u"]"},
+};
+
+QString str(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
+
+}  // namespace
+
+TEST_F(TextWriterTest, EveryKeyShowsItsCaptionAndTypesItInBothCases) {
+    EXPECT_EQ(W::keyCaption(100), QString());
+    EXPECT_EQ(W::keyCaption(171), QString());
+    preset({});
+    auto s = script();
+    s.call(open()).call([] {
+        W* w = writer();
+        for (const KeyRow& k : AllKeys) {
+            SCOPED_TRACE(k.index);
+            EXPECT_EQ(W::keyCaption(k.index), str(k.caption));
+            EXPECT_EQ(w->key(k.index)->caption(), str(k.caption));
+            // The special keys in small letters, "?" in large ones.
+            const QFont f = w->key(k.index)->font();
+            EXPECT_EQ(f.family(), "Liberation Sans");  // Arial
+            EXPECT_TRUE(f.bold());
+            // 14.25, 9.75 and 12.75 points at 96 dots per inch.
+            EXPECT_EQ(f.pixelSize(), k.index == 132 ? 19 : str(k.caption).size() > 1 ? 13 : 17);
+            EXPECT_EQ(w->key(k.index)->toolTip(), k.index == W::KeyFn ? "Accesso a Tasti Funzione" : "");
+        }
+        for (int letterCase : {1, 2}) {
+            if (letterCase == 2) w->TastoFunzTesto_Click(W::FnCase);
+            for (const KeyRow& k : AllKeys) {
+                if (!k.upper) continue;
+                SCOPED_TRACE(testing::Message() << k.index << " case " << letterCase);
+                const int before = beepCount();
+                w->TastoScriviTesto_Click(k.index);
+                EXPECT_EQ(w->boxText(), str(letterCase == 1 ? k.upper : k.lower) + "_");
+                EXPECT_EQ(beepCount(), before);
+                EXPECT_EQ(w->activeKeyGroup(), 1);
+                w->TastoScriviTesto_Click(W::KeyBackspace);
+                ASSERT_EQ(w->boxText(), "_");
+            }
+        }
+        // Keys outside the keyboard do nothing.
+        const int before = beepCount();
+        w->TastoScriviTesto_Click(100);
+        w->TastoScriviTesto_Click(171);
+        w->Click(100);
+        EXPECT_EQ(w->boxText(), "_");
+        EXPECT_EQ(beepCount(), before);
+        w->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
+}
+
+TEST_F(TextWriterTest, FunctionKeysCarryTheirDescriptionsAndPictures) {
+    struct Row {
+        int index;
+        const char16_t* description;
+        const char* picture;
+    };
+    const Row rows[] = {
+        {101, u"", "text-confirm"},
+        {102, u"Accesso alla Scrittura Testi", "text-keyboard"},
+        {103, u"Sposta Cursore a Sinistra", "text-cursor-left"},
+        {104, u"Sposta Cursore a Destra ", "text-cursor-right"},
+        {105, u"Sposta Cursore ad Inizio Testo", "text-cursor-start"},
+        {106, u"Sposta Cursore a Fine Testo", "text-cursor-end"},
+        {107, u"Chiudi", "text-close"},
+        {108, u"Maiuscolo / Minuscolo", "text-case-upper"},
+        {109, u"Settaggio Font, Dimensioni, Corsivo, Grassetto.", "text-font"},
+        {110, u"Importa Testo Da File", "text-import"},
+        {111, u"Sposta Cursore in Alto", "text-cursor-up"},
+        {112, u"Sposta Cursore in Basso", "text-cursor-down"},
+    };
+    EXPECT_EQ(W::functionKeyDescription(100), QString());
+    EXPECT_EQ(W::functionKeyDescription(113), QString());
+    preset({});
+    auto s = script();
+    s.call(open()).call([&rows] {
+        W* w = writer();
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.index);
+            EXPECT_EQ(W::functionKeyDescription(r.index), QString::fromUtf16(r.description));
+            EXPECT_EQ(w->functionKey(r.index)->toolTip(), QString::fromUtf16(r.description));
+            EXPECT_EQ(w->functionKey(r.index)->picturePath(), QStringLiteral(":/pictures/%1.svg").arg(r.picture));
+            EXPECT_FALSE(renderPicture(w->functionKey(r.index)->picturePath(), QSize(47, 44)).isNull());
+        }
+        // Function keys outside the panel do nothing.
+        const int before = beepCount();
+        w->TastoFunzTesto_Click(100);
+        w->TastoFunzTesto_Click(113);
+        EXPECT_EQ(beepCount(), before);
+        EXPECT_TRUE(writer());
+        EXPECT_EQ(w->activeKeyGroup(), 1);
+        w->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
+}
+
+TEST_F(TextWriterTest, KeysFunctionKeysPanelAndBoxStandWhereTheLayoutPutsThem) {
+    const auto px = [](double twips) { return int(std::lround(twips / 15)); };
+    const auto rect = [px](double l, double t, double w, double h) {
+        return QRect(px(l), px(t), px(l + w) - px(l), px(t + h) - px(t));
+    };
+    const double lefts[10] = {45, 600, 1155, 1710, 2265, 2820, 3375, 3930, 4485, 5040};
+    const double tops[7] = {45, 600, 1140, 1695, 2250, 2805, 3360};
+    const double fnLefts[6] = {90, 1035, 1980, 2925, 3870, 4815};
+    const double fnTops[2] = {105, 900};
+    preset({});
+    auto s = script();
+    s.call(open()).call([&] {
+        W* w = writer();
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 10; ++column) {
+                const int i = 101 + 10 * row + column;
+                SCOPED_TRACE(i);
+                EXPECT_EQ(w->key(i)->geometry(), rect(lefts[column], tops[row], 465, 465));
+                EXPECT_EQ(w->keyFrame(i)->geometry(), rect(lefts[column] - 45, tops[row] - 45, 555, 555));
+                EXPECT_EQ(w->key(i)->parentWidget(), w->clientArea());
+            }
+        QWidget* panel = w->functionKey(101)->parentWidget();
+        EXPECT_EQ(panel->parentWidget(), w->clientArea());
+        EXPECT_EQ(panel->geometry(), rect(-30, 3930, 5610, 1635));
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 6; ++column) {
+                const int i = 101 + 6 * row + column;
+                SCOPED_TRACE(i);
+                EXPECT_EQ(w->functionKey(i)->parentWidget(), panel);
+                EXPECT_EQ(w->functionKey(i)->geometry(), rect(fnLefts[column], fnTops[row], 705, 660));
+                EXPECT_EQ(w->functionKeyFrame(i)->geometry(), rect(fnLefts[column] - 45, fnTops[row] - 45, 795, 750));
+            }
+        EXPECT_EQ(w->textBox()->geometry(), rect(15, 5565, 5520, 3075));
+        EXPECT_EQ(w->textBox()->font().family(), "Liberation Sans");
+        EXPECT_EQ(w->textBox()->font().pixelSize(), 16);  // 12 points
+        EXPECT_TRUE(w->textBox()->font().bold());
+        EXPECT_EQ(w->textBox()->lineWrapMode(), QTextEdit::WidgetWidth);
+        // The colours: the window's grey between the keys, the panel's light grey between the
+        // function keys, the black strip that holds the focus above the panel.
+        const QImage img = w->grab().toImage();
+        const QPoint client = w->clientRect().topLeft();
+        EXPECT_EQ(fromArgb32(img.pixel(client + QPoint(38, 20))), 0x808080);
+        EXPECT_EQ(fromArgb32(img.pixel(client + QPoint(60, 292))), colours::LightGrey);
+        EXPECT_EQ(fromArgb32(img.pixel(client + QPoint(200, 260))), colours::Black);
+        EXPECT_EQ(w->backColour(), 0x808080);
+        w->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
+}
+
+TEST_F(TextWriterTest, ArrowsOfFiveKeyModeWrapInEveryRowAndColumnOfBothGrids) {
+    S.OperatingMode = 4;
+    preset({});
+    auto s = script();
+    s.call(open()).call([] {
+        W* w = writer();
+        const auto press = [w](int code) {
+            int k = code;
+            w->KeyDown(k, 0);
+            EXPECT_EQ(k, 0);
+        };
+        struct Grid {
+            int group, columns, rows;
+        };
+        for (const Grid g : {Grid{1, 10, 7}, Grid{2, 6, 2}}) {
+            SCOPED_TRACE(g.group);
+            if (g.group == 2) w->TastoScriviTesto_Click(W::KeyFn);
+            const auto cursor = [w, g] { return g.group == 1 ? w->keyCursor() : w->functionKeyCursor(); };
+            const int before = beepCount();
+            for (int r = 0; r < g.rows; ++r)
+                for (int c = 0; c < g.columns; ++c) {
+                    const int here = 101 + r * g.columns + c;
+                    ASSERT_EQ(cursor(), here);
+                    struct Move {
+                        int code, back, row, column;
+                    };
+                    const Move moves[] = {
+                        {key::Right, key::Left, r, (c + 1) % g.columns},
+                        {key::Left, key::Right, r, (c + g.columns - 1) % g.columns},
+                        {key::Down, key::Up, (r + 1) % g.rows, c},
+                        {key::Up, key::Down, (r + g.rows - 1) % g.rows, c},
+                    };
+                    for (const Move& m : moves) {
+                        press(m.code);
+                        const int expected = 101 + m.row * g.columns + m.column;
+                        EXPECT_EQ(cursor(), expected) << "from " << here << " by " << m.code;
+                        if (g.group == 1) {
+                            EXPECT_EQ(visibleKeyFrames(w), std::vector<int>{expected});
+                            EXPECT_EQ(w->defaultButton(), w->key(expected));
+                        } else {
+                            EXPECT_EQ(visibleFunctionFrames(w), std::vector<int>{expected});
+                            EXPECT_EQ(w->defaultButton(), w->functionKey(expected));
+                        }
+                        EXPECT_EQ(w->scanState().ScanPosition, expected);
+                        press(m.back);
+                        ASSERT_EQ(cursor(), here);
+                    }
+                    press(key::Right);
+                    if (c == g.columns - 1) press(key::Down);
+                }
+            EXPECT_EQ(cursor(), 101);
+            EXPECT_EQ(beepCount(), before);  // the arrows never beep in five-key mode
+        }
+        EXPECT_EQ(w->boxText(), "_");
+        w->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
+}
+
+TEST_F(TextWriterTest, SwitchesAndKeysOfEachModeWithTheSwitchesEitherWay) {
+    // What one key does to a writer opened empty on the keyboard: the text, the highlighted
+    // key, the scan's step and the beeps.
+    struct Case {
+        int mode, selectKey;
+        int qtKey;
+        const char16_t* text;  // the character the key brings
+        const char16_t* box;
+        int cursor, step, beeps;
+    };
+    const Case cases[] = {
+        {1, 1, Qt::Key_Return, u"\r", u"A_", 101, 1, 0},
+        {1, 1, Qt::Key_Space, u" ", u"_", 101, 1, 1},
+        {1, 2, Qt::Key_Space, u" ", u"A_", 101, 1, 0},
+        {1, 2, Qt::Key_Return, u"\r", u"_", 101, 1, 1},
+        {2, 1, Qt::Key_Return, u"\r", u"A_", 101, 1, 0},
+        {2, 1, Qt::Key_Space, u" ", u"_", 101, -1, 0},
+        {2, 2, Qt::Key_Space, u" ", u"A_", 101, 1, 0},
+        {2, 2, Qt::Key_Return, u"\r", u"_", 101, -1, 0},
+        {3, 1, Qt::Key_Return, u"\r", u"A_", 101, 0, 0},
+        {3, 1, Qt::Key_Space, u" ", u"_", 102, 0, 0},
+        {3, 2, Qt::Key_Space, u" ", u"A_", 101, 0, 0},
+        {3, 2, Qt::Key_Return, u"\r", u"_", 102, 0, 0},
+        {4, 1, Qt::Key_Return, u"\r", u"A_", 101, 0, 0},
+        {4, 2, Qt::Key_Return, u"\r", u"A_", 101, 0, 0},
+        {4, 1, Qt::Key_Enter, u"\r", u"A_", 101, 0, 0},
+        {4, 1, Qt::Key_Space, u" ", u" _", 101, 0, 1},
+        {4, 1, Qt::Key_Right, u"", u"_", 102, 0, 0},
+        {4, 1, Qt::Key_Down, u"", u"_", 111, 0, 0},
+        // The arrows act in five-key mode only.
+        {1, 1, Qt::Key_Right, u"", u"_", 101, 1, 1},
+        {2, 1, Qt::Key_Left, u"", u"_", 101, 1, 1},
+        {3, 1, Qt::Key_Down, u"", u"_", 101, 0, 1},
+        {3, 1, Qt::Key_Up, u"", u"_", 101, 0, 1},
+        // Letters and digits type in five-key mode only.
+        {1, 1, Qt::Key_B, u"B", u"_", 101, 1, 1},
+        {3, 1, Qt::Key_7, u"7", u"_", 101, 0, 1},
+        {4, 1, Qt::Key_B, u"B", u"B_", 101, 0, 1},
+        // No key of the quick mode changes, and no other key, acts here.
+        {1, 1, Qt::Key_F6, u"", u"_", 101, 1, 1},
+        {3, 1, Qt::Key_F12, u"", u"_", 101, 0, 1},
+        {4, 1, Qt::Key_F11, u"", u"_", 101, 0, 1},
+        {2, 1, Qt::Key_F5, u"", u"_", 101, 1, 1},
+        {4, 1, Qt::Key_Tab, u"\t", u"_", 101, 0, 1},
+        {4, 1, Qt::Key_Escape, u"\x1b", u"_", 101, 0, 1},
+        {4, 1, Qt::Key_Home, u"", u"_", 101, 0, 1},
+        {4, 1, Qt::Key_End, u"", u"_", 101, 0, 1},
+        {3, 1, Qt::Key_Insert, u"", u"_", 101, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", select " << c.selectKey << ", key " << std::hex
+                                        << c.qtKey);
+        S.OperatingMode = i16(c.mode);
+        S.SelectKey = i16(c.selectKey);
+        S.ScanKey = i16(3 - c.selectKey);
+        preset({});
+        auto s = script();
+        s.call(open()).call([&c] {
+            W* w = writer();
+            const int before = beepCount();
+            typeKey(c.qtKey, QString::fromUtf16(c.text));
+            EXPECT_EQ(w->boxText(), QString::fromUtf16(c.box));
+            EXPECT_EQ(w->keyCursor(), c.cursor);
+            EXPECT_EQ(w->activeKeyGroup(), 1);
+            EXPECT_EQ(w->scanState().ScanStep, c.step);
+            EXPECT_EQ(beepCount() - before, c.beeps);
+            EXPECT_EQ(S.OperatingMode, c.mode);
+            EXPECT_EQ(S.SelectKey, c.selectKey);
+            // The scan goes on by itself in the automatic modes, after a key or without one.
+            EXPECT_EQ(w->scanState().ScanRunning, c.mode <= 2 ? 1 : 0);
+            w->TastoFunzTesto_Click(W::FnClose);
+        });
+        s.run();
+    }
+}
+
+TEST_F(TextWriterTest, PhysicalKeyboardTypesExactlyItsSetOfCharacters) {
+    // Every character that the physical keyboard types in five-key mode.
+    const QString accepted = QString::fromUtf16(u" !%'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]«»àèìòù€");
+    std::vector<int> codes;
+    for (int c = 1; c <= 300; ++c)
+        if (c != 8) codes.push_back(c);  // Backspace deletes
+    for (int c : {0x20AC, 0x2022, 0x00B0}) codes.push_back(c);
+    S.OperatingMode = 4;
+    preset({});
+    auto s = script();
+    s.call(open()).call([&] {
+        W* w = writer();
+        for (int letterCase : {1, 2}) {
+            if (letterCase == 2) w->TastoFunzTesto_Click(W::FnCase);
+            for (int c : codes) {
+                const QChar ch(c);
+                SCOPED_TRACE(testing::Message() << "code " << c << ", case " << letterCase);
+                const int before = beepCount();
+                typeKey(Qt::Key_unknown, QString(ch));
+                const bool typed = accepted.contains(ch);
+                const QString expected = !typed ? QString() : letterCase == 1 ? QString(ch).toUpper() : QString(ch).toLower();
+                EXPECT_EQ(w->bareText(), expected);
+                EXPECT_EQ(beepCount() - before, 1);
+                if (typed) w->TastoScriviTesto_Click(W::KeyBackspace);
+                ASSERT_EQ(w->bareText(), QString());
+            }
+        }
+        // The keys with a key code of their own that bring their character.
+        w->TastoFunzTesto_Click(W::FnCase);
+        const int before = beepCount();
+        for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) typeKey(k, QString(QChar(u'A' + (k - Qt::Key_A))));
+        for (int k = Qt::Key_0; k <= Qt::Key_9; ++k) typeKey(k, QString(QChar(u'0' + (k - Qt::Key_0))));
+        EXPECT_EQ(w->bareText(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+        EXPECT_EQ(beepCount() - before, 36);
+        w->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
+}
+
+TEST_F(TextWriterTest, HighlightOfEachGroupIsGreenAndMarkedInTheManualModesOnly) {
+    for (int mode : {1, 2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        S.OperatingMode = i16(mode);
+        const bool marked = mode >= 3;
+        preset({});
+        auto s = script();
+        s.call(open()).call([marked] {
+            W* w = writer();
+            EXPECT_EQ(w->keyFrame(101)->colour(), colours::Green);
+            EXPECT_EQ(w->defaultButton(), marked ? w->key(101) : nullptr);
+            EXPECT_EQ(w->scanState().ScanPosition, 101);
+            w->TastoScriviTesto_Click(W::KeyFn);
+            EXPECT_EQ(visibleKeyFrames(w), std::vector<int>{});
+            EXPECT_EQ(visibleFunctionFrames(w), std::vector<int>{101});
+            EXPECT_EQ(w->functionKeyFrame(101)->colour(), colours::Green);
+            EXPECT_EQ(w->defaultButton(), marked ? w->functionKey(101) : nullptr);
+            w->TastoFunzTesto_Click(W::FnRight);  // a beep at the end, and the group stays
+            w->TastoFunzTesto_Click(W::FnKeyboard);
+            EXPECT_EQ(visibleFunctionFrames(w), std::vector<int>{});
+            EXPECT_EQ(visibleKeyFrames(w), std::vector<int>{101});
+            EXPECT_EQ(w->defaultButton(), marked ? w->key(101) : nullptr);
+            w->TastoFunzTesto_Click(W::FnClose);
+        });
+        s.run();
+    }
+}
+
+TEST_F(TextWriterTest, FnAlwaysStartsTheFunctionKeysAtConfirm) {
+    S.OperatingMode = 3;
+    preset({});
+    auto s = script();
+    s.call(open())
+        .call(reach(W::KeyFn))
+        .enter()
+        .call(reach(W::FnStart))
+        .enter()
+        .call(reach(W::FnKeyboard))
+        .enter()
+        .call([] {
+            EXPECT_EQ(writer()->activeKeyGroup(), 1);
+            EXPECT_EQ(writer()->functionKeyCursor(), W::FnKeyboard);
+        })
+        .enter()  // "Fn" again
+        .call([] {
+            EXPECT_EQ(writer()->activeKeyGroup(), 2);
+            EXPECT_EQ(writer()->functionKeyCursor(), W::FnConfirm);
+            EXPECT_EQ(writer()->scanState().ScanPosition, W::FnConfirm);
+        })
+        // The scan switch wraps each group at its end.
+        .call(reach(112))
+        .space()
+        .call([] { EXPECT_EQ(writer()->functionKeyCursor(), 101); })
+        .call(reach(W::FnKeyboard))
+        .enter()
+        .call(reach(170))
+        .space()
+        .call([] { EXPECT_EQ(writer()->keyCursor(), 101); })
+        .call([] { writer()->TastoFunzTesto_Click(W::FnClose); })
+        .run();
+    // And so does the automatic scan.
+    S.OperatingMode = 1;
+    preset({});
+    auto t = script();
+    t.call(open())
+        .advance(69 * 1000)
+        .call([] { EXPECT_EQ(writer()->keyCursor(), 170); })
+        .advance(1000)
+        .call([] { EXPECT_EQ(writer()->keyCursor(), 101); })
+        .call([] { writer()->TastoScriviTesto_Click(W::KeyFn); })
+        .advance(11 * 1000)
+        .call([] { EXPECT_EQ(writer()->functionKeyCursor(), 112); })
+        .advance(1000)
+        .call([] { EXPECT_EQ(writer()->functionKeyCursor(), 101); })
+        .call([] { writer()->TastoFunzTesto_Click(W::FnClose); })
+        .run();
+}
+
+TEST_F(TextWriterTest, LimitsOnBothSidesForKeysBlankReturnAndTypedCharacters) {
+    // (caller's limit, preset length, what is pressed, whether it inserted).
+    enum Press { Letter, Blank, Return, Typed, TypedBlank };
+    struct Case {
+        int maxLength, length;
+        Press press;
+        bool inserted;
+    };
+    const int hard = W::HardMaxLength;
+    const Case cases[] = {
+        {40, 39, Letter, true},       {40, 40, Letter, false},     {40, 41, Letter, false},
+        {1, 0, Letter, true},         {1, 1, Letter, false},       {0, 40, Letter, true},
+        {0, 41, Letter, true},        {40, 39, Typed, true},       {40, 40, Typed, false},
+        {0, 45, Typed, true},         {0, 45, TypedBlank, true},   {40, 39, TypedBlank, true},
+        {0, hard - 1, Letter, true},  {0, hard, Letter, false},    {0, hard - 1, Blank, true},
+        {0, hard, Blank, false},      {0, hard - 1, Return, true}, {0, hard, Return, false},
+        {0, hard - 1, Typed, true},   {0, hard, Typed, false},     {0, hard, TypedBlank, false},
+        {40, 40, Blank, true},        {40, 40, Return, true},
+    };
+    S.OperatingMode = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxLength << ", " << c.length << ", press " << c.press);
+        preset({QString(c.length, u'x')}, c.maxLength);
+        auto s = script();
+        s.call(open()).call([&c] {
+            W* w = writer();
+            const int before = beepCount();
+            QString added;
+            switch (c.press) {
+            case Letter: w->TastoScriviTesto_Click(102), added = "B"; break;
+            case Blank: w->TastoScriviTesto_Click(W::KeyBlank), added = " "; break;
+            case Return: w->TastoScriviTesto_Click(W::KeyReturn), added = CR; break;
+            case Typed: typeKey(Qt::Key_unknown, "Q"), added = "Q"; break;
+            case TypedBlank: typeKey(Qt::Key_Space, " "), added = " "; break;
+            }
+            const bool typed = c.press == Typed || c.press == TypedBlank;
+            EXPECT_EQ(w->bareText(), QString(c.length, u'x') + (c.inserted ? added : QString()));
+            EXPECT_EQ(beepCount() - before, (typed ? 1 : 0) + (c.inserted ? 0 : 1));
+            w->TastoFunzTesto_Click(W::FnClose);
+        });
+        s.run();
+    }
+}
+
+TEST_F(TextWriterTest, OpeningTakesAsManyLinesAsTheCountSays) {
+    struct Case {
+        QStringList lines;
+        int count;
+        const char* box;
+        int group;
+    };
+    const Case cases[] = {
+        {{"AB\r", "CD\r", "EF"}, 3, "AB\rCD\rEF_", 2},
+        {{"AB\r", "CD\r", "EF"}, 2, "AB\rCD\r_", 2},
+        {{"AB\r", "CD\r", "EF"}, 1, "AB\r_", 2},
+        {{"AB\r", "CD"}, 5, "AB\rCD_", 2},  // no more than the lines there are
+        {{"AB"}, 0, "_", 1},
+        {{"AB"}, -1, "_", 1},
+    };
+    S.OperatingMode = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        preset(c.lines);
+        S.TextLineCount = i16(c.count);
+        auto s = script();
+        s.call(open()).call([&c] {
+            W* w = writer();
+            EXPECT_EQ(w->boxText(), QString::fromUtf8(c.box));
+            EXPECT_EQ(w->cursorPosition(), w->bareText().size());
+            EXPECT_EQ(w->activeKeyGroup(), c.group);
+            EXPECT_EQ(w->letterCase(), 1);
+            if (c.group == 1) {
+                EXPECT_EQ(w->keyCursor(), 101);
+                EXPECT_EQ(w->defaultButton(), w->key(101));
+            } else {
+                EXPECT_EQ(w->functionKeyCursor(), 101);
+                EXPECT_EQ(w->defaultButton(), w->functionKey(101));
+            }
+            EXPECT_EQ(w->textBox()->cursor().shape(), Qt::BitmapCursor);
+            EXPECT_EQ(w->textBox()->viewport()->cursor().shape(), Qt::BitmapCursor);
+            w->TastoFunzTesto_Click(W::FnClose);
+        });
+        s.run();
+    }
+}
+
+TEST_F(TextWriterTest, LineMovesFromEveryPlaceOfAThreeLineText) {
+    // "AB\rCD\rEF": where Up and Down take the mark from each place, and whether they beep.
+    struct Case {
+        int at;  // characters in front of the mark
+        int up, upBeeps, down, downBeeps;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 3, 0}, {1, 0, 1, 3, 0}, {2, 0, 1, 3, 0},  // line 1, its carriage return included
+        {3, 0, 0, 6, 0}, {4, 0, 0, 6, 0}, {5, 0, 0, 6, 0},  // line 2
+        {6, 3, 0, 8, 1}, {7, 3, 0, 8, 1}, {8, 3, 0, 8, 1},  // line 3
+    };
+    preset({"AB\r", "CD\r", "EF"});
+    auto s = script();
+    s.call(open()).call([&cases] {
+        W* w = writer();
+        const auto placeAt = [w](int at) {
+            w->TastoFunzTesto_Click(W::FnStart);
+            for (int i = 0; i < at; ++i) w->TastoFunzTesto_Click(W::FnRight);
+            ASSERT_EQ(w->cursorPosition(), at);
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.at);
+            placeAt(c.at);
+            int before = beepCount();
+            w->TastoFunzTesto_Click(W::FnUp);
+            EXPECT_EQ(w->cursorPosition(), c.up);
+            EXPECT_EQ(beepCount() - before, c.upBeeps);
+            placeAt(c.at);
+            before = beepCount();
+            w->TastoFunzTesto_Click(W::FnDown);
+            EXPECT_EQ(w->cursorPosition(), c.down);
+            EXPECT_EQ(beepCount() - before, c.downBeeps);
+        }
+        EXPECT_EQ(w->bareText(), "AB\rCD\rEF");
+        w->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
+}
+
+TEST_F(TextWriterTest, ConfirmDropsTheLineFeedThatBeginsALineOfTwoOrMore) {
+    struct Case {
+        QString text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"AB\r\nC", {"AB\r", "C"}},
+        {"AB\r\n", {"AB\r", "\n"}},
+        {"A\r\n\rB", {"A\r", "\r", "B"}},
+        {"\nAB", {"AB"}},
+        {"\n", {"\n"}},
+        {"\tAB\t", {"\tAB\t"}},  // only blanks are outer blanks
+        {" \r ", {"\r"}},
+        {"AB\r ", {"AB\r"}},
+        {"AB\r x ", {"AB\r", " x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        preset({c.text});
+        auto s = script();
+        s.call(open()).call([] { writer()->TastoFunzTesto_Click(W::FnConfirm); }).run();
+        EXPECT_EQ(result(), c.lines);
+        EXPECT_EQ(S.TextLineCount, c.lines.size());
+        EXPECT_EQ(writer(), nullptr);
+    }
+}
+
+TEST_F(TextWriterTest, TheMarkIsRedOnYellowWhereverItStands) {
+    struct Case {
+        QStringList lines;
+        int lefts;  // cursor-left presses after the opening
+        int markAt;  // the mark's place in the box's document
+    };
+    const Case cases[] = {
+        {{"AB"}, 0, 2},
+        {{"AB"}, 2, 0},
+        {{"AB\r", "CD"}, 0, 5},
+        {{"AB\r\nCD"}, 0, 5},  // a carriage return and a line feed make one break in the box
+        {{"AB\r\nCD"}, 3, 3},  // between the two: two breaks
+        {{"AB\r\nCD"}, 4, 2},
+        {{"A\r\nB\r\nC"}, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.lines.join(QString())));
+        preset(c.lines);
+        auto s = script();
+        s.call(open()).call([&c] {
+            W* w = writer();
+            for (int i = 0; i < c.lefts; ++i) w->TastoFunzTesto_Click(W::FnLeft);
+            QTextDocument* d = w->textBox()->document();
+            EXPECT_EQ(d->characterAt(c.markAt), QChar(u'_'));
+            QTextCursor mark(d);
+            mark.setPosition(c.markAt + 1);  // the format of the character in front
+            EXPECT_EQ(mark.charFormat().foreground().color(), QColor(Qt::red));
+            EXPECT_EQ(mark.charFormat().background().color(), QColor(Qt::yellow));
+            // Every other character keeps the box's own look.
+            for (int p = 1; p <= d->characterCount() - 1; ++p) {
+                if (p == c.markAt + 1) continue;
+                QTextCursor other(d);
+                other.setPosition(p);
+                if (d->characterAt(p - 1) == QChar(QChar::ParagraphSeparator)) continue;
+                EXPECT_NE(other.charFormat().foreground().color(), QColor(Qt::red)) << p;
+                EXPECT_NE(other.charFormat().background().color(), QColor(Qt::yellow)) << p;
+            }
+            EXPECT_EQ(w->textBox()->textCursor().position(), c.markAt);
+            EXPECT_FALSE(w->textBox()->textCursor().hasSelection());
+            w->TastoFunzTesto_Click(W::FnClose);
+        });
+        s.run();
+    }
+}
+
+TEST_F(TextWriterTest, TheBoxFollowsTheMarkThroughALongText) {
+    QStringList lines;
+    for (int i = 1; i < 40; ++i) lines << QStringLiteral("Riga %1").arg(i) + CR;
+    lines << QStringLiteral("Riga 40");
+    preset(lines);
+    auto s = script();
+    s.call(open()).call([] {
+        W* w = writer();
+        QScrollBar* bar = w->textBox()->verticalScrollBar();
+        const auto markShown = [w] { return w->textBox()->viewport()->rect().contains(w->textBox()->cursorRect()); };
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_TRUE(markShown());
+        w->TastoFunzTesto_Click(W::FnStart);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_TRUE(markShown());
+        w->TastoFunzTesto_Click(W::FnEnd);
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_TRUE(markShown());
+        w->TastoFunzTesto_Click(W::FnClose);
+    });
+    s.run();
 }

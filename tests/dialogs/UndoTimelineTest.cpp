@@ -4,7 +4,9 @@
 #include "platform/Database.h"
 #include "platform/PictureSurface.h"
 #include "platform/Slider.h"
+#include "platform/Twips.h"
 #include "support/AppFixture.h"
+#include "support/Fixtures.h"
 
 #include <QFile>
 #include <QImage>
@@ -298,4 +300,97 @@ TEST_F(UndoTimelineTest, AReadFailureWhileOpeningIsReportedUnderItsSection) {
     ASSERT_EQ(systemMessages_.size(), 1u);
     EXPECT_TRUE(systemMessages_[0].text.contains("/1100")) << systemMessages_[0].text.toStdString();
     EXPECT_FALSE(ended_);
+}
+
+TEST_F(UndoTimelineTest, CaptionsSliderAndTimeLineAreLaidOutAndColoured) {
+    storeMarkerSnapshots(2);
+    S.UndoCode = UndoCodeBase + 2;
+    S.OperatingMode = 3;
+    auto s = script();
+    s.call(open()).call([this] {
+        QuadroUndo* w = timeline();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->backColour(), vbRgb(212, 208, 200));
+        EXPECT_EQ(w->preview()->geometry(), twipsRect(563, 0, 14144, 10000));
+        EXPECT_EQ(w->preview()->backColour(), colours::LightGrey);
+        EXPECT_EQ(w->slider()->geometry(), twipsRect(375, 10005, 14535, 510));
+        EXPECT_EQ(w->timeline()->geometry(), twipsRect(480, 10485, 14475, 270));
+        EXPECT_EQ(w->timeline()->backColour(), colours::LightGrey);
+        EXPECT_EQ(w->timeline()->fontSize(), 9);
+        EXPECT_TRUE(w->timeline()->fontBold());
+        EXPECT_EQ(w->slider()->smallChange(), 1);
+        EXPECT_EQ(w->slider()->largeChange(), 1);
+        EXPECT_EQ(w->slider()->tickFrequency(), 1);
+        EXPECT_TRUE(w->slider()->isVisible());
+        EXPECT_TRUE(w->timeline()->isVisible());
+        struct Caption {
+            int index;
+            const char* text;
+            QRect place;
+            VbColour fore, back;
+        };
+        const Caption captions[] = {
+            {101, "PRIMA", twipsRect(495, 10770, 885, 270), colours::Black, colours::Yellow},
+            {102, "L I N E A    D E L    T E M P O", twipsRect(465, 10755, 14490, 315), colours::White, colours::Teal},
+            {103, "ADESSO", twipsRect(14040, 10770, 885, 270), colours::Black, colours::Yellow},
+        };
+        const QImage img = snapshot(w, "undo-timeline-captions");
+        for (const Caption& c : captions) {
+            SCOPED_TRACE(c.text);
+            Label* l = w->caption(c.index);
+            ASSERT_TRUE(l);
+            EXPECT_EQ(l->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(l->geometry(), c.place);
+            EXPECT_TRUE(l->isVisible());
+            EXPECT_EQ(l->alignment(), Qt::AlignCenter);
+            EXPECT_EQ(l->frameShape(), QFrame::Box);
+            EXPECT_EQ(fromQColor(l->palette().color(QPalette::WindowText)), c.fore);
+            EXPECT_EQ(fromQColor(l->palette().color(QPalette::Window)), c.back);
+            // The two small captions lie over the long one, each showing its own colour.
+            const QRect r = test::placeInWindow(l);
+            const int x = c.index == 102 ? r.left() + r.width() / 4 : r.left() + 3;
+            EXPECT_EQ(test::pixelAt(img, x, r.center().y()), c.back);
+        }
+    });
+    s.enter().run();
+    EXPECT_EQ(answer, 2);
+}
+
+TEST_F(UndoTimelineTest, ManualScanReachesEveryStepUpToTheNewestAndWraps) {
+    storeMarkerSnapshots(3);
+    S.UndoCode = UndoCodeBase + 3;
+    S.OperatingMode = 3;
+    auto s = script();
+    s.call(open()).call(at(3));
+    for (int step : {0, 1, 2, 3, 0, 1}) s.space().call(at(step));
+    s.enter().run();
+    EXPECT_EQ(answer, 1);
+    // With Enter as the scan switch, Enter moves and Space chooses.
+    S.SelectKey = 2;
+    S.ScanKey = 1;
+    auto t = script();
+    t.call(open()).enter().call(at(0)).enter().call(at(1)).space().run();
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(UndoTimelineTest, KeysThatMoveNothing) {
+    storeMarkerSnapshots(2);
+    for (int mode : {1, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        S.OperatingMode = i16(mode);
+        S.UndoCode = UndoCodeBase + 2;
+        const int beeps = beepCount();
+        auto s = script();
+        s.call(open()).call(at(2));
+        for (int k : {Qt::Key_Escape, Qt::Key_A, Qt::Key_F6, Qt::Key_F12, Qt::Key_Tab, Qt::Key_Home})
+            s.key(k).call(at(2));
+        if (mode != 4)
+            for (int k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) s.key(k).call(at(2));
+        s.call([&] {
+            EXPECT_EQ(beepCount(), beeps);
+            EXPECT_EQ(S.OperatingMode, mode);
+        });
+        s.enter().run();
+        EXPECT_EQ(answer, 2);
+    }
 }

@@ -153,6 +153,31 @@ TEST_F(SelectionTest, ArcBoundsInBothModes) {
     }
 }
 
+TEST_F(SelectionTest, AnArcWidensItsBoxOnlyAtTheAxisAnglesItPasses) {
+    // A circle of radius 30000 about (0, 0): half a degree short of an axis or past it moves
+    // the end point one unit from the circle's edge. The box starts from 14144 x 10000 and 0.
+    struct Case {
+        const char* what;
+        float from, to;
+        Box box;
+    } cases[] = {
+        {"5.7 to 179.5 degrees", 0.1f, 3.1329f, {-29999, -30000, 29850, 0}},
+        {"180.5 to 269.5 degrees", 3.1503f, 4.7037f, {-29999, 261, 0, 29999}},
+        {"90.5 to 359.5 degrees", 1.5795f, 6.2745f, {-30000, -29999, 29999, 30000}},
+        {"270.5 through 0 to 89.5 degrees", 4.7211f, 1.5621f, {261, -29999, 30000, 29999}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        object({shape(KindArc, 0, 0, 30000, 30000, c.from, c.to)});
+        S.BoundsIncludeArcAxes = 2;
+        ComputeActiveObjectBounds();
+        EXPECT_EQ(bounds(), c.box);
+        S.BoundsIncludeArcAxes = 1;  // the whole circle
+        ComputeActiveObjectBounds();
+        EXPECT_EQ(bounds(), (Box{-30000, -30000, 30000, 30000}));
+    }
+}
+
 TEST_F(SelectionTest, BoundsOfSeveralKindsAndOfAnEmptyObject) {
     object({});
     ComputeActiveObjectBounds();

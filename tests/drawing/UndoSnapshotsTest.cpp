@@ -133,3 +133,29 @@ TEST_F(UndoSnapshotsTest, AFailedSnapshotStoresNothingAndKeepsTheCounter) {
 }
 
 }  // namespace
+
+TEST_F(UndoSnapshotsTest, AListShorterThanItsCountIsReportedAsASubscriptOutOfRangeAndStoresNothing) {
+    struct Case {
+        int count;
+        std::size_t size;
+        bool refused;
+    } cases[] = {{1, 1, true}, {1, 2, false}, {2, 2, true}, {0, 0, false}, {-1, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << " size " << c.size);
+        S.ActionList.assign(c.size, line(100));
+        S.ActionCount = c.count;
+        const std::int32_t code = S.UndoCode;
+        const int rows = count(S.DrawingsTable, QString());
+        try {
+            WriteUndoSnapshot();
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(S.UndoCode, code + 1);
+            EXPECT_EQ(count(S.DrawingsTable, QString()), rows + 1);
+        } catch (const VbError& e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(e.number(), 9);
+            EXPECT_EQ(S.UndoCode, code);
+            EXPECT_EQ(count(S.DrawingsTable, QString()), rows);
+        }
+    }
+}

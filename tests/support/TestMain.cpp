@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 int main(int argc, char** argv) {
     // Offscreen, on one screen of the size the windows are laid out for.
@@ -21,6 +22,15 @@ int main(int argc, char** argv) {
         } else {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
+    }
+    // Every database these tests make and open derives its key in fewer rounds than the
+    // program's own: the rounds are the engine's process-wide default, so the program's code is
+    // the same, and its files keep the engine's real default, which the end-to-end runs (the
+    // real binary, and a harness that opens what it wrote) go through. The derivation was most
+    // of the unit tests' time.
+    if (sqlite3* db = nullptr; sqlite3_open(":memory:", &db) == SQLITE_OK) {
+        sqlite3_exec(db, "PRAGMA cipher_default_kdf_iter = 64", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
     }
     QApplication app(argc, argv);
     // The program ends only through Esci or a failure, never because no window is visible.
