@@ -681,3 +681,15 @@ TEST_F(ChooserDetailTest, TheKeysThatActInEachModeAndThoseThatDoNot) {
             .run();
     }
 }
+
+TEST_F(ChooserDetailTest, AChooserClosedWhileItsWriterWasOpenMakesNoFolder) {
+    frameDialogs().showTextWriter = [] {
+        S.TextLineCount = 1;
+        S.TextLines = {QString(), "Fiori"};
+        chooser()->unload();  // the chooser goes while the writer shows
+    };
+    script().call([] { openList(ListDrawingFolders, 2); }).call([] { chooser()->Click(123); }).run();
+    EXPECT_EQ(chooser(), nullptr);
+    EXPECT_EQ(count(db(), S.DrawingFoldersTable), 1);
+    EXPECT_FALSE(QDir(bitmaps() + "/Fiori").exists());
+}
