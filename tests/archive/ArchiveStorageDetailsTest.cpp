@@ -8,6 +8,7 @@
 #include "archive/Schema.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
+#include "frame/VideaAvanzamento.h"
 #include "platform/Database.h"
 #include "platform/Error.h"
 #include "support/AppFixture.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QTimer>
 #include <filesystem>
 
 using namespace velpo;
@@ -752,4 +754,83 @@ TEST_F(ListFillDetailTest, AListHoldsAtMost32767Rows) {
     fill(drawings(), QStringLiteral("INSERT INTO \"%1\" SELECT c, 'c' || c FROM n").arg(S.DrawingFoldersTable), 32768, 32768);
     EXPECT_EQ(failureOf(FillDrawingFolderList), std::make_pair(6, QString("Overflow")));
     EXPECT_EQ(S.ListRowCount, 0);
+}
+
+TEST_F(ListFillDetailTest, OnlyThePictureSearchShowsItsNotice) {
+    QString shown;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto* w = test::findForm<VideaAvanzamento>()) shown = w->message()->text();
+    });
+    S.ProgressText.clear();
+    look.start();
+    FillImageFileList();
+    look.stop();
+    EXPECT_EQ(shown, "ATTENDERE! Ricerca Files in corso!");
+    EXPECT_EQ(S.ProgressText, "ATTENDERE! Ricerca Files in corso!");
+    EXPECT_EQ(S.ProgressTextOnly, 1);
+    EXPECT_EQ(test::findForm<VideaAvanzamento>(), nullptr);
+
+    shown.clear();
+    S.ProgressText.clear();
+    look.start();
+    FillTextFileList();
+    look.stop();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(S.ProgressText.isEmpty());
+    EXPECT_EQ(S.SearchFolder, media());
+    EXPECT_EQ(S.SearchSubfolders, 0);
+}
+
+TEST_F(ListFillDetailTest, FailuresOfTheFillersAreReportedInTheirSections) {
+    const QString tooLong = QString("Chiamata di routine o argomento non validi: nome di oltre 40 caratteri");
+    QFile(media() + "/" + QString(41, QChar('z')) + ".rtf").open(QIODevice::WriteOnly);
+    FillTextFileList();
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].text, report(5, 3200, tooLong));
+    EXPECT_EQ(S.ListRowCount, 3);
+    EXPECT_EQ(S.ListRows[2], listEntry(ListTextFiles, "Filastrocca.rtf", 2));
+
+    systemMessages_.clear();
+    S.ObjectCount = 5;
+    S.ObjectsDatabase->close();
+    FillObjectList();
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].text, report(3420, 2900, "Il database degli oggetti non \u00E8 aperto."));
+    EXPECT_EQ(S.ListRowCount, 0);
+    EXPECT_EQ(S.ObjectCount, 5);
+
+    systemMessages_.clear();
+    S.DrawingsDatabase->close();
+    FillDrawingList();
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].text, report(3420, 2300, "Il database dei disegni non \u00E8 aperto."));
+    EXPECT_EQ(S.ListRowCount, 0);
+}
+
+TEST(SchemaDetail, EveryTableNameIsCheckedBeforeAnythingIsMade) {
+    test::TempDir dir;
+    const QString bad = QStringLiteral("Nome; DROP TABLE x");
+    struct Case {
+        const char* what;
+        std::function<void(TableNames&)> spoil;
+        void (*create)(Database&, const TableNames&);
+    };
+    const Case cases[] = {
+        {"drawing folders", [&](TableNames& n) { n.drawingFolders = bad; }, createDrawingsSchema},
+        {"drawings", [&](TableNames& n) { n.drawings = bad; }, createDrawingsSchema},
+        {"drawing actions", [&](TableNames& n) { n.drawingActions = bad; }, createDrawingsSchema},
+        {"object folders", [&](TableNames& n) { n.objectFolders = bad; }, createObjectsSchema},
+        {"objects", [&](TableNames& n) { n.objects = bad; }, createObjectsSchema},
+        {"object actions", [&](TableNames& n) { n.objectActions = bad; }, createObjectsSchema},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableNames names{"CD", "Dis", "AD", "CO", "Ogg", "AO"};
+        c.spoil(names);
+        auto db = Database::create(dir.qpath() + "/" + c.what, "chiave");
+        EXPECT_EQ(failureOf([&] { c.create(*db, names); }).first, dberr::InvalidName);
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM sqlite_master").toInt(), 0);
+    }
 }

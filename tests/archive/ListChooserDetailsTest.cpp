@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace velpo;
 using velpo::test::AppFixture;
@@ -472,6 +473,7 @@ TEST_F(ChooserDetailTest, NewObjectFoldersAreRowsOnlyAndTheirNamesMustBeNew) {
                                                   "E' necessario scegliere una nome diverso!", "Premere «OK» per continuare!"})
                                          .join(CR));
             EXPECT_EQ(S.MessageKind, 1);
+            EXPECT_EQ(S.MessageDefaultButton, 1);
         })
         .enter()
         .call([&] {
@@ -536,4 +538,158 @@ TEST_F(ChooserDetailTest, AFailureInACommandIsReportedAndTheListIsShownAsItIsNow
             w->Click(125);
         })
         .run();
+}
+
+TEST_F(ChooserDetailTest, AMediaFileIsDeletedByItsPlaceInTheSearchAndElseByItsName) {
+    const QString media = S.DataDrive + S.MediaFolder;
+    for (const char* n : {"/Auguri.rtf", "/Filastrocca.rtf"}) QFile::remove(media + n);
+    // The only text file has an outer blank that its row does not show; a directory bears the
+    // name the row shows.
+    QFile(media + "/ Nota.rtf").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir().mkpath(media + "/Nota.rtf"));
+    QFile(media + "/Altro.jpg").open(QIODevice::WriteOnly);
+    struct Case {
+        int kind;
+        std::function<void()> fill;
+        const char* row;
+        std::function<void()> meanwhile;  // between the list and the deletion
+        const char* gone;
+        std::vector<const char*> kept;
+    };
+    const Case cases[] = {
+        {ListTextFiles, FillTextFileList, "Nota.rtf", [] {}, "/ Nota.rtf", {"/Nota.rtf"}},
+        // The search found something else at the row's place since: the row's own name goes.
+        {ListPictures, FillImageFileList, "Sole.jpg", [media] { S.FoundFiles[4] = media + "/Altro.jpg"; }, "/Sole.jpg",
+         {"/Altro.jpg", "/Casa.bmp", "/Albero.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        S.ListKind = std::int16_t(c.kind);
+        S.ListTitle = listTitle(c.kind);
+        S.ListButtonFlags = {0, 0, 1, 0};
+        c.fill();
+        const int row = rowButtonOf(QString::fromUtf8(c.row));
+        ASSERT_NE(row, 0);
+        c.meanwhile();
+        script()
+            .call([] {
+                auto* w = new QuadroMostraLista;
+                w->AttivaQuadroMostraLista();
+                w->showModal();
+            })
+            .call([&] {
+                chooser()->Click(row);
+                chooser()->Click(124);
+            })
+            .key(Qt::Key_Left)
+            .enter()
+            .key(Qt::Key_Left)
+            .enter()
+            .call([] { chooser()->Click(125); })
+            .run();
+        EXPECT_FALSE(QFileInfo::exists(media + c.gone));
+        for (const char* k : c.kept) EXPECT_TRUE(QFileInfo::exists(media + k)) << k;
+        EXPECT_TRUE(systemMessages_.empty());
+    }
+}
+
+TEST_F(ChooserDetailTest, ADrawingOfCodeOneIsNoSystemFolder) {
+    db().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (1, 'Gatto', 1), (2, 'Cane', 1)").arg(S.DrawingsTable));
+    script()
+        .call([] { openList(ListDrawings, 0); })
+        .call([] {
+            chooser()->Click(rowButtonOf("Gatto"));
+            chooser()->Click(124);
+        })
+        .call([] {
+            ASSERT_TRUE(messageBox());
+            EXPECT_EQ(S.MessageText, QStringList({"ELIMINARE il Disegno Selezionato?", "ATTENZIONE!",
+                                                  "Il Disegno verrà definitivamente cancellato!"})
+                                         .join(CR));
+        })
+        .key(Qt::Key_Left)
+        .enter()
+        .key(Qt::Key_Left)
+        .enter()
+        .call([] {
+            EXPECT_EQ(S.ListRowCount, 1);
+            EXPECT_EQ(rowButtonOf("Gatto"), 0);
+            chooser()->Click(125);
+        })
+        .run();
+    EXPECT_EQ(count(db(), S.DrawingsTable), 1);
+}
+
+TEST_F(ChooserDetailTest, TheSystemFolderMessageHasOnlyItsOk) {
+    script()
+        .call([] { openList(ListObjectFolders, 2); })
+        .call([] {
+            chooser()->Click(rowButtonOf("\u00B7Oggetti Generale"));
+            chooser()->Click(124);
+        })
+        .call([] {
+            ASSERT_TRUE(messageBox());
+            EXPECT_EQ(S.MessageKind, 1);
+            EXPECT_EQ(S.MessageDefaultButton, 1);
+        })
+        .enter()
+        .call([] {
+            EXPECT_EQ(messageBox(), nullptr);
+            EXPECT_EQ(chooser()->selectedRowButton(), 101 + S.ListRowCount - 1);
+            chooser()->Click(125);
+        })
+        .run();
+}
+
+TEST_F(ChooserDetailTest, TheKeysThatActInEachModeAndThoseThatDoNot) {
+    struct Case {
+        int mode, selectKey;
+        int key;
+        int position;  // the cursor afterwards
+        int selected;  // the selected row afterwards
+    };
+    const Case cases[] = {
+        {4, 1, Qt::Key_Down, 102, 0},   {4, 1, Qt::Key_Right, 102, 0}, {4, 1, Qt::Key_Up, 100, 0},
+        {4, 1, Qt::Key_Left, 100, 0},   {4, 1, Qt::Key_Return, 122, 101}, {4, 1, Qt::Key_Enter, 122, 101},
+        {4, 1, Qt::Key_Space, 101, 0},  {4, 1, Qt::Key_Escape, 101, 0}, {4, 1, Qt::Key_F6, 101, 0},
+        {4, 1, Qt::Key_Tab, 101, 0},    {4, 1, Qt::Key_A, 101, 0},
+        {3, 1, Qt::Key_Space, 102, 0},  {3, 1, Qt::Key_Return, 122, 101}, {3, 1, Qt::Key_Down, 101, 0},
+        {3, 1, Qt::Key_F12, 101, 0},
+        {3, 2, Qt::Key_Return, 102, 0}, {3, 2, Qt::Key_Space, 122, 101}, {3, 2, Qt::Key_Up, 101, 0},
+        {1, 1, Qt::Key_Return, 101, 101}, {1, 1, Qt::Key_Space, 101, 0}, {1, 1, Qt::Key_Down, 101, 0},
+        {1, 2, Qt::Key_Space, 101, 101},  {1, 2, Qt::Key_Return, 101, 0},
+        {2, 1, Qt::Key_Return, 101, 101}, {2, 1, Qt::Key_Right, 101, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", select key " << c.selectKey << ", key " << c.key);
+        S.OperatingMode = std::int16_t(c.mode);
+        S.SelectKey = std::int16_t(c.selectKey);
+        S.ScanKey = std::int16_t(3 - c.selectKey);
+        script()
+            .call([] { openRows(ListDrawingFolders, numberedRows(3)); })
+            .key(c.key)
+            .call([&] {
+                QuadroMostraLista* w = chooser();
+                ASSERT_TRUE(w);
+                EXPECT_EQ(w->scanState().ScanPosition, c.position);
+                EXPECT_EQ(w->button(c.position)->backColour(), LightCyan);
+                EXPECT_EQ(w->selectedRowButton(), c.selected);
+                EXPECT_EQ(S.OperatingMode, c.mode);
+                EXPECT_EQ(S.SelectKey, c.selectKey);
+                w->Click(125);
+            })
+            .run();
+    }
+}
+
+TEST_F(ChooserDetailTest, AChooserClosedWhileItsWriterWasOpenMakesNoFolder) {
+    frameDialogs().showTextWriter = [] {
+        S.TextLineCount = 1;
+        S.TextLines = {QString(), "Fiori"};
+        chooser()->unload();  // the chooser goes while the writer shows
+    };
+    script().call([] { openList(ListDrawingFolders, 2); }).call([] { chooser()->Click(123); }).run();
+    EXPECT_EQ(chooser(), nullptr);
+    EXPECT_EQ(count(db(), S.DrawingFoldersTable), 1);
+    EXPECT_FALSE(QDir(bitmaps() + "/Fiori").exists());
 }
