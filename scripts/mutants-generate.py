@@ -520,9 +520,13 @@ class Worker:
         self.env.setdefault("CCACHE_NOHASHDIR", "1")
         self.env["QT_QPA_PLATFORM"] = "offscreen"
         self.env["VELPO_TEST_OUTPUT"] = os.path.join(self.dir, "test-output")
+        # A temporary folder of each copy's own: a fault that removes the wrong folder or file
+        # harms only the tests of its own copy.
+        self.env["TMPDIR"] = os.path.join(self.dir, "tmp")
 
     def prepare(self, log, jobs):
         os.makedirs(self.copy, exist_ok=True)
+        os.makedirs(self.env["TMPDIR"], exist_ok=True)
         sync_copy(self.copy)
         cmd = ["cmake", "-S", self.copy, "-B", self.build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG", "-DVELPO_BUILD_BENCH=OFF"]
