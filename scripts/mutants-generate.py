@@ -446,9 +446,15 @@ def generate(n, seed, folders):
     return faults
 
 
+def equivalent_of(equivalents, f):
+    return equivalents.get((f.path, f.old_lines, f.new_lines, f.line)) or \
+        equivalents.get((f.path, f.old_lines, f.new_lines))
+
+
 def read_equivalents():
     """The faults judged equivalent: blocks of `file:`, `from:`, `to:`, `why:` lines (from and to
-    are the lines the fault changes, before and after, with runs of blanks made one)."""
+    are the lines the fault changes, before and after, with runs of blanks made one), and `line:`
+    where the same change could stand in more than one place of the file."""
     out = {}
     if not os.path.exists(EQUIVALENT_LIST):
         return out
@@ -461,13 +467,15 @@ def read_equivalents():
                 if entry:
                     key = (entry.get("file", ""), " ".join(entry.get("from", "").split()),
                            " ".join(entry.get("to", "").split()))
+                    if entry.get("line"):  # the same change stands elsewhere in the file too
+                        key = key + (int(entry["line"]),)
                     if not entry.get("why"):
                         sys.exit(f"{EQUIVALENT_LIST}: an entry without a reason: {key}")
                     out[key] = entry["why"]
                 entry = {}
                 continue
             field, _, value = raw.partition(":")
-            if field not in ("file", "from", "to", "why"):
+            if field not in ("file", "line", "from", "to", "why"):
                 sys.exit(f"{EQUIVALENT_LIST}: line not understood: {raw}")
             entry[field] = value.strip()
     return out
@@ -652,7 +660,7 @@ def main():
         return 0
     if a.list:
         for f in faults:
-            eq = equivalents.get((f.path, f.old_lines, f.new_lines))
+            eq = equivalent_of(equivalents, f)
             print(f"{f.index:4} {f.path}:{f.line}  {f.change()}" + (f"  [equivalent: {eq}]" if eq else ""))
         return 0
     wanted = {int(x) for x in a.only.split(",") if x}
@@ -720,7 +728,7 @@ def main():
                 if not queue:
                     return
                 f = queue.pop(0)
-            eq = equivalents.get((f.path, f.old_lines, f.new_lines))
+            eq = equivalent_of(equivalents, f)
             if eq:
                 result = f"equivalent ({eq})"
             else:
