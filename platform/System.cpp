@@ -211,7 +211,7 @@ QStringList listFiles(const QString& folder) { return listEntries(folder, false)
 QStringList listSubfolders(const QString& folder) { return listEntries(folder, true); }
 
 void writeFileAtomically(const QString& path, const QByteArray& data) {
-    QSaveFile f(path);
+    errno = {}; QSaveFile f(path);  // an open refused without an errno (a folder there) reports no older one
     if (!f.open(QIODevice::WriteOnly)) {
         const int e = errno ? errno : EIO;
         // A file is being made: what is missing is the directory it goes into.
@@ -233,7 +233,7 @@ void writeFileAtomically(const QString& path, const QByteArray& data) {
 }
 
 QByteArray readWholeFile(const QString& path, qint64 maxBytes) {
-    QFile f(path);
+    errno = {}; QFile f(path);  // likewise: a folder there is refused without an errno
     if (!f.open(QIODevice::ReadOnly)) {
         if (!QFileInfo::exists(path)) throw VbError(err::FileNotFound, QStringLiteral("File non trovato: ") + path);
         raiseErrno(errno ? errno : EACCES, QStringLiteral("Impossibile leggere ") + path);
