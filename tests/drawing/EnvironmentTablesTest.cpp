@@ -943,3 +943,28 @@ TEST_F(EnvironmentTablesTest, EachEditCommandAcceptsTheElementsItWorksOn) {
     }
     S.ModifyButton = S.ElementButton = S.ObjectMode = 0;
 }
+
+TEST_F(EnvironmentTablesTest, AnActiveObjectsFillIsShownAsAOnePixelMarkerWhateverWidthTheCanvasWasLeftWith) {
+    open(3);
+    PictureSurface* c = env()->canvas();
+    DrawingAction fill;
+    fill.TipoAzione = KindFill;
+    fill.XCentro = 6000, fill.YCentro = 4500;
+    fill.ColLinea = colours::Blue;
+    fill.ColZona = colours::Red;
+    fill.FlagPienoVuoto = 1;
+    S.ObjectMode = 1;
+    S.ActiveObjectActions = {DrawingAction{}, fill};
+    S.ActiveObjectActionCount = 1;
+    for (int width : {1, 6}) {
+        SCOPED_TRACE(width);
+        c->setDrawWidth(width);  // as the last element drawn left it
+        env()->TracciaElementoAttivo();
+        const QImage shown = c->composedImage();
+        // A disc of 3.3 pixels round the point's pixel, its outline one pixel wide.
+        const QRect disc(QPoint(c->pixelColumn(6000) - 4, c->pixelRow(4500) - 4),
+                         QPoint(c->pixelColumn(6000) + 3, c->pixelRow(4500) + 3));
+        EXPECT_EQ(extentOf(shown, colours::Blue, shown.rect()), disc);
+        EXPECT_EQ(extentOf(shown, colours::Red, shown.rect()), disc.adjusted(1, 1, -1, -1));
+    }
+}

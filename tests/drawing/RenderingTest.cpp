@@ -312,6 +312,16 @@ TEST_F(Rendering, EachKindDrawsAsReplayed) {
              EXPECT_EQ(at(c.image(), 10, c.row(8000)), Ink);
              EXPECT_EQ(c.s.fillStyle(), FillStyle::Transparent);
          }},
+        {"a missing picture after a filled rectangle is an empty frame: the rectangle's fill goes no further",
+         {rectangle(500, 500, 1500, 1500, 2), picture(2000, 2000, 6000, 5000, dir.qpath() + "/missing.bmp")},
+         [&](const Canvas& c) {
+             EXPECT_EQ(at(c.image(), c.col(1000), c.row(1000)), Zone);
+             EXPECT_EQ(at(c.image(), c.col(6000), c.row(3500)), Blue);
+             EXPECT_EQ(at(c.image(), c.col(4000), c.row(3500)), Back);
+             EXPECT_EQ(countOf(c.image(), Zone, QRect(QPoint(c.col(2000) + 1, c.row(2000) + 1),
+                                                      QPoint(c.col(6000) - 1, c.row(5000) - 1))),
+                       0);
+         }},
     };
 
     for (const Case& k : cases) {
