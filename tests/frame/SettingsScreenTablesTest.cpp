@@ -550,3 +550,52 @@ TEST_F(SettingsScreenTablesTest, TheFocusedOptionShowsADottedFrameOneDotWide) {
     const QImage other = w->modeOption(101)->grab().toImage();
     EXPECT_EQ(column(other, 19).first, 0);
 }
+
+// The round mark of an option, pixel by pixel: '#' black, 'o' the ring's grey, '.' white.
+TEST(SettingsScreenOptionMark, TheRingAndTheChosenDotArePixelExact) {
+    const auto mask = [](bool checked) {
+        velpo::OptionButton b(nullptr, 101, QStringLiteral(" "));
+        b.setCheckable(true);
+        b.setChecked(checked);
+        b.resize(120, 21);
+        const QImage img = b.grab().toImage();
+        QStringList rows;
+        for (int y = 4; y < 17; ++y) {
+            QString row;
+            for (int x = 3; x < 16; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                row += c == QColor(0, 0, 0) ? '#' : c == QColor(64, 64, 64) ? 'o' : c == QColor(255, 255, 255) ? '.' : '?';
+            }
+            rows << row;
+        }
+        return rows.join('\n');
+    };
+    EXPECT_EQ(mask(false).toStdString(),
+              "....ooooo....\n"
+              "...o.....o...\n"
+              "..o.......o..\n"
+              ".o.........o.\n"
+              "o...........o\n"
+              "o...........o\n"
+              "o...........o\n"
+              "o...........o\n"
+              "o...........o\n"
+              ".o.........o.\n"
+              "..o.......o..\n"
+              "...o.....o...\n"
+              "....ooooo....");
+    EXPECT_EQ(mask(true).toStdString(),
+              "....ooooo....\n"
+              "...o.....o...\n"
+              "..o.......o..\n"
+              ".o.........o.\n"
+              "o....###....o\n"
+              "o...#####...o\n"
+              "o...#####...o\n"
+              "o...#####...o\n"
+              "o....###....o\n"
+              ".o.........o.\n"
+              "..o.......o..\n"
+              "...o.....o...\n"
+              "....ooooo....");
+}
