@@ -2,6 +2,8 @@
 #include "platform/Error.h"
 #include "platform/PictureSurface.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPoint>
 #include "support/Fixtures.h"
 
@@ -190,4 +192,32 @@ TEST(PaintFlood, AgreesWithAPlainFillOnNoise) {
         EXPECT_EQ(Paint::floodFill(image, sx, sy, toArgb32(Zone)), n) << "round " << round;
         EXPECT_EQ(image, expected) << "round " << round;
     }
+}
+
+// A fill shows on the surface at once: it asks for a repaint when it filled something, and
+// only then.
+TEST(PaintFlood, AsksForARepaintWhenItFilledAndOnlyThen) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    };
+    Fixture f(12, 8);
+    f.s.box(2, 2, 9, 5, Ink);
+    f.s.show();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    f.s.installEventFilter(&counter);
+
+    f.fill(5, 3);  // the inside of the box
+    QCoreApplication::processEvents();
+    EXPECT_EQ(at(f.s.persistentImage(), 5, 3), Zone);
+    EXPECT_GE(counter.paints, 1);
+
+    counter.paints = 0;
+    f.fill(5, 3);  // already filled: nothing to paint
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
 }
