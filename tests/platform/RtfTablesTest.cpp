@@ -155,6 +155,10 @@ TEST(RtfTables, ControlWordsAndSymbolsThatStandForCharacters) {
         {"\\row ", "\r"},           {"\\nestrow ", "\r"},       {"\\line ", "\r"},
         {"\\paragraph ", ""},       {"\\tabx ", ""},            {"\\lines ", ""},
         {"\t", "\t"},               {"\r\n", ""},               {"\x7f", ""},
+        // A control word is its letters, a to z and A to Z: the characters just outside end it.
+        {"\\fooa ", ""},           {"\\fooz ", ""},           {"\\fooA ", ""},
+        {"\\fooZ ", ""},           {"\\foo@", "@"},           {"\\foo`", "`"},
+        {"\\foo^", "^"},           {"\\foo{}", ""},           {"\\foo0x", "x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rtf);
