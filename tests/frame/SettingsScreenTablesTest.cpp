@@ -599,3 +599,25 @@ TEST(SettingsScreenOptionMark, TheRingAndTheChosenDotArePixelExact) {
               "...o.....o...\n"
               "....ooooo....");
 }
+
+// A caption that does not fit on one line breaks where its run of three or more blanks stands,
+// when both halves fit: drawn as the same caption with a line break there, not word-wrapped.
+TEST(SettingsScreenOptionMark, ACaptionBreaksAtItsRunOfBlanks) {
+    const QFont font = velpo::classicFont("Times New Roman", 11.25, true);
+    const QFontMetrics fm(font);
+    const QString padded = QStringLiteral("Aa     Bb Cc Dd");
+    // Room for "Aa     Bb Cc", not for the whole caption; the text starts 21 pixels in and
+    // stops 5 before the edge.
+    const int width = fm.horizontalAdvance(QStringLiteral("Aa     Bb Cc")) + 2 + 26;
+    ASSERT_GT(fm.horizontalAdvance(padded), width - 26);
+    const auto drawn = [&](const QString& caption) {
+        velpo::OptionButton b(nullptr, 101, caption);
+        b.setFont(font);
+        b.resize(width, 60);
+        return b.grab().toImage();
+    };
+    EXPECT_EQ(drawn(padded), drawn(QStringLiteral("Aa\nBb Cc Dd")));
+    EXPECT_NE(drawn(padded), drawn(QStringLiteral("Aa     Bb Cc\nDd")));
+    // Two blanks are no break: the caption wraps as words do.
+    EXPECT_NE(drawn(QStringLiteral("Aa  Bb Cc Dd")), drawn(QStringLiteral("Aa\nBb Cc Dd")));
+}
