@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace velpo;
@@ -46,5 +47,30 @@ TEST(PictureSurfaceRepaint, EveryDrawingCallAsksForARepaint) {
         call(s);
         QCoreApplication::processEvents();
         EXPECT_GE(counter.paints, 1);
+    }
+}
+
+// A flat ellipse drawn with a thin pen is the segment between its rounded ends, a pixel at each.
+TEST(PictureSurfaceFlatEllipse, AThinPensSegmentRunsBetweenTheRoundedEnds) {
+    struct Case {
+        double cx, cy, radius, aspect;
+        QRect ink;
+    };
+    // Half-pixel ends round to even pixels: 14.5 and 25.5 to 14 and 26, 15.5 and 24.5 to 16 and 24.
+    const Case cases[] = {
+        {20, 10, 5.5, 0, QRect(QPoint(14, 10), QPoint(26, 10))},
+        {20, 10, 4.5, 0, QRect(QPoint(16, 10), QPoint(24, 10))},
+    };
+    for (const Case& c : cases) {
+        PictureSurface s(60, 40);
+        s.setScaleMode(ScaleMode::Pixels);
+        s.setPersistent(true);
+        s.circle(c.cx, c.cy, c.radius, colours::Blue, std::nullopt, std::nullopt, c.aspect);
+        const QImage img = s.persistentImage();
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (fromArgb32(img.pixel(x, y)) == colours::Blue) ink |= QRect(x, y, 1, 1);
+        EXPECT_EQ(ink, c.ink) << c.radius;
     }
 }
