@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -72,5 +73,36 @@ TEST(PictureSurfaceFlatEllipse, AThinPensSegmentRunsBetweenTheRoundedEnds) {
             for (int x = 0; x < img.width(); ++x)
                 if (fromArgb32(img.pixel(x, y)) == colours::Blue) ink |= QRect(x, y, 1, 1);
         EXPECT_EQ(ink, c.ink) << c.radius;
+    }
+}
+
+// A flat arc is the part of the segment its angles sweep: from the cosine (flat across) or the
+// negated sine (flat down) of one end to that of the other, out to the tip it passes on the way.
+TEST(PictureSurfaceFlatEllipse, AFlatArcCoversTheRangeItsAnglesSweep) {
+    struct Case {
+        const char* name;
+        double aspect, from, to;
+        QRect ink;
+    };
+    const double across = 0, down = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"across, between its ends", across, 0.2, 1.0, QRect(QPoint(35, 20), QPoint(40, 20))},
+        {"across, past the left tip", across, 2.0, 4.0, QRect(QPoint(20, 20), QPoint(26, 20))},
+        {"across, past the right tip", across, 5.0, 1.0, QRect(QPoint(33, 20), QPoint(40, 20))},
+        {"down, between its ends", down, 0.2, 1.0, QRect(QPoint(30, 12), QPoint(30, 18))},
+        {"down, past the top tip", down, 1.0, 2.0, QRect(QPoint(30, 10), QPoint(30, 12))},
+        {"down, past the bottom tip", down, 4.0, 5.0, QRect(QPoint(30, 28), QPoint(30, 30))},
+    };
+    for (const Case& c : cases) {
+        PictureSurface s(60, 40);
+        s.setScaleMode(ScaleMode::Pixels);
+        s.setPersistent(true);
+        s.circle(30, 20, 10, colours::Blue, c.from, c.to, c.aspect);
+        const QImage img = s.persistentImage();
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (fromArgb32(img.pixel(x, y)) == colours::Blue) ink |= QRect(x, y, 1, 1);
+        EXPECT_EQ(ink, c.ink) << c.name;
     }
 }
