@@ -3,6 +3,7 @@
 #include "support/TempRoot.h"
 
 #include <QFile>
+#include <QPoint>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -121,6 +122,46 @@ TEST_F(DatabaseTest, BoundValuesAreStoredVerbatim) {
     db->exec(QStringLiteral("INSERT INTO t (id, name, x) VALUES (?, ?, ?)"), {99, QString(), QVariant()});
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT typeof(name) || typeof(x) FROM t WHERE id = 99")).toString(),
               QStringLiteral("textnull"));
+}
+
+// Each kind of value a caller binds is stored as the engine's integer, real, text or blob, with
+// its value; a kind the store does not know is refused by name.
+TEST_F(DatabaseTest, EachKindOfBoundValueIsStoredAsItsEngineType) {
+    auto db = Database::create(file("k.db"), kKey);
+    struct Case {
+        const char* name;
+        QVariant value;
+        const char* type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"bool", QVariant(true), "integer", "1"},
+        {"char", QVariant::fromValue(char(65)), "integer", "65"},
+        {"signed char", QVariant::fromValue(static_cast<signed char>(-5)), "integer", "-5"},
+        {"unsigned char", QVariant::fromValue(static_cast<unsigned char>(200)), "integer", "200"},
+        {"short", QVariant::fromValue(short(-1234)), "integer", "-1234"},
+        {"unsigned short", QVariant::fromValue(static_cast<unsigned short>(65000)), "integer", "65000"},
+        {"int", QVariant(-70000), "integer", "-70000"},
+        {"unsigned int", QVariant(4000000000u), "integer", "4000000000"},
+        {"long", QVariant::fromValue(long(-3000000000L)), "integer", "-3000000000"},
+        {"long long", QVariant(qlonglong(-9000000000LL)), "integer", "-9000000000"},
+        {"unsigned long", QVariant::fromValue(static_cast<unsigned long>(3000000000UL)), "integer", "3000000000"},
+        {"unsigned long long", QVariant(qulonglong(9000000000ULL)), "integer", "9000000000"},
+        {"float", QVariant(1.5f), "real", "1.5"},
+        {"double", QVariant(-2.25), "real", "-2.25"},
+        {"character", QVariant(QChar(u'\u00E8')), "text", "'\u00E8'"},
+        {"text", QVariant(QStringLiteral("perch\u00E9")), "text", "'perch\u00E9'"},
+        {"bytes", QVariant(QByteArray("ab\0c", 4)), "blob", "X'61620063'"},
+        {"empty bytes", QVariant(QByteArray()), "blob", "X''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT typeof(?)"), {c.value}).toString(), QLatin1String(c.type));
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT quote(?)"), {c.value}).toString(), QString::fromUtf8(c.text));
+    }
+    QString description;
+    EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("SELECT ?"), {QVariant(QPoint(1, 2))}); }, &description), 13);
+    EXPECT_EQ(description, QStringLiteral("Tipo non corrispondente (QPoint)."));
 }
 
 TEST_F(DatabaseTest, MisuseAndEngineErrorsGetClassicNumbers) {
