@@ -258,3 +258,66 @@ TEST_F(FrameWindowInventoryTest, TheStartUpScreenWarningAtEachAnswerOverTheLoadi
         .run();
     EXPECT_FALSE(ended_);
 }
+
+// The box as it shows each message the frame's own windows give, over the window that gives it.
+TEST_F(FrameWindowInventoryTest, TheMessageBoxWithEachMessageOfTheFrameWindows) {
+    S.OperatingMode = 3;
+    const struct Case {
+        const char* name;
+        const char* pace;  // typed before Registra; nullptr: a change, then Chiudi
+    } cases[] = {{"message-settings-pace-empty", ""},
+                 {"message-settings-pace-below", "100"},
+                 {"message-settings-pace-above", "6000"},
+                 {"message-settings-stored", "1200"},
+                 {"message-settings-unsaved", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S.OperatingMode = 1;
+        S.ScanLatencyMs = 1000;
+        auto s = script();
+        s.call([] { openFromMenu(104); }).call([c] {
+            auto* w = settingsScreen();
+            ASSERT_TRUE(w);
+            if (c.pace) {
+                w->latencyBox()->setText(QString::fromUtf8(c.pace));
+                w->registraButton()->click();
+            } else {
+                w->modeOption(103)->click();
+                w->chiudiButton()->click();
+            }
+        });
+        s.call([c] {
+            EXPECT_TRUE(matchesGolden(messageBox(), QStringLiteral("frame/") + QString::fromUtf8(c.name)));
+            messageBox()->Click(c.pace ? 102 : 103);
+        });
+        s.call([] { settingsScreen()->unload(); });
+        s.run();
+        startAnotherRun();
+        openDatabases();
+    }
+    // Disegno with no folder active.
+    S.OperatingMode = 3;
+    S.SelectKey = 1;
+    S.ScanKey = 2;
+    S.ActiveFolderCode = 0;
+    QFile::remove(activeFolderFilePath());
+    auto s = script();
+    s.call([] { openFromMenu(101); }).call([] {
+        EXPECT_TRUE(matchesGolden(messageBox(), "frame/message-menu-no-folder"));
+        messageBox()->Click(102);
+    });
+    s.run();
+}
+
+// A message taller than the smallest screen: the box grows to that screen's height and no more.
+TEST_F(FrameWindowInventoryTest, TheMessageBoxWithAMessageTallerThanTheSmallestScreen) {
+    S.OperatingMode = 3;
+    QStringList tall;
+    for (int i = 1; i <= 40; ++i) tall << QStringLiteral("Riga %1 del messaggio").arg(i);
+    auto s = script();
+    s.call([&] { ShowMessage(tall.join(QChar(13)), 4, 2); }).call([] {
+        EXPECT_TRUE(matchesGolden(messageBox(), "frame/message-tall-kind4"));
+        messageBox()->Click(102);
+    });
+    s.run();
+}
