@@ -321,3 +321,31 @@ TEST_F(FrameWindowInventoryTest, TheMessageBoxWithAMessageTallerThanTheSmallestS
     });
     s.run();
 }
+
+// A line wider than the smallest screen: the box grows to that screen's width and no more.
+TEST_F(FrameWindowInventoryTest, TheMessageBoxWithALineWiderThanTheSmallestScreen) {
+    S.OperatingMode = 3;
+    const QString wide = QStringLiteral("ATTENZIONE!") + QChar(13) + QString(30, QChar(' ')).replace(
+        QStringLiteral(" "), QStringLiteral("Una riga molto lunga "));
+    auto s = script();
+    s.call([&] { ShowMessage(wide, 1, 1); }).call([] {
+        EXPECT_TRUE(matchesGolden(messageBox(), "frame/message-wide-kind1"));
+        messageBox()->Click(102);
+    });
+    s.run();
+}
+
+// A mode outside 1 to 4 in the program's settings: no option chosen, no frame shown, and the
+// screen itself takes the keys.
+TEST_F(FrameWindowInventoryTest, TheSettingsScreenWithNoValidModeChosen) {
+    S.OperatingMode = 0;
+    auto s = script();
+    s.call([] { openFromMenu(104); }).call([] {
+        auto* w = settingsScreen();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(matchesGolden(w, "frame/settings-mode0"));
+        EXPECT_EQ(w->focusWidget(), w);
+        w->unload();
+    });
+    s.run();
+}
