@@ -99,7 +99,7 @@ TEST_F(FramePendingInventoryTest, RegistraStoresEveryPendingChoiceAndWithNoneThe
         const std::vector<int> before{1, 1, 2, 1, 1111};
         for (std::size_t i = 0; i < before.size(); ++i) storeConfig(Columns[i], before[i]);
         std::vector<QString> messages;
-        bool changedBefore = false, changedAfter = true;
+        bool changedBefore = false, changedAfter = true, focusOnPace = false;
         auto s = script();
         s.call([] {
             auto* menu = static_cast<MenuGenerale*>(openMainMenu());
@@ -111,6 +111,7 @@ TEST_F(FramePendingInventoryTest, RegistraStoresEveryPendingChoiceAndWithNoneThe
             ASSERT_TRUE(w);
             for (const Edit& e : c.edits) e(w);
             changedBefore = w->settingsChanged();
+            w->modeOption(104)->setFocus();  // where the assistant's last click left it
             w->registraButton()->click();
         });
         s.call([&] {
@@ -120,6 +121,8 @@ TEST_F(FramePendingInventoryTest, RegistraStoresEveryPendingChoiceAndWithNoneThe
         });
         s.call([&] {
             changedAfter = settings()->settingsChanged();
+            // A refused pace takes the keys back into its box; a stored one leaves them.
+            focusOnPace = settings()->focusWidget() == settings()->latencyBox();
             settings()->unload();
         });
         s.run();
@@ -128,11 +131,13 @@ TEST_F(FramePendingInventoryTest, RegistraStoresEveryPendingChoiceAndWithNoneThe
         if (c.stored.empty()) {
             EXPECT_EQ(messages[0], TooShort);
             EXPECT_TRUE(changedAfter);
+            EXPECT_TRUE(focusOnPace);
             EXPECT_EQ(storedRecord(), before);
             EXPECT_EQ(settingsNow(), (std::vector<int>{2, 2, 1, 2, 2750}));
         } else {
             EXPECT_EQ(messages[0], Stored);
             EXPECT_FALSE(changedAfter);
+            EXPECT_FALSE(focusOnPace);
             EXPECT_EQ(storedRecord(), c.stored);
             EXPECT_EQ(settingsNow(), c.stored);
         }
