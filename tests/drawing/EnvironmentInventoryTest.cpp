@@ -131,6 +131,7 @@ TEST_F(EnvironmentInventoryTest, ElementsAndEditCommandsInProgress) {
         const char* name;
         bool drawing;  // a committed line on the canvas first
         std::vector<int> commands;
+        bool coloured = false;  // red lines, green zones and filled shapes, as the tools leave them
     };
     const State states[] = {
         {"line-in-progress", false, {101}},
@@ -161,6 +162,9 @@ TEST_F(EnvironmentInventoryTest, ElementsAndEditCommandsInProgress) {
         {"object-active-edit-111", true, {120, 117, 111}},
         {"object-committed", true, {120, 117, 117}},
         {"object-hidden-by-cancel", true, {120, 117, 118}},
+        {"fill-in-progress-coloured", true, {114}, true},
+        {"filled-rectangle-committed-coloured", false, {103, 117}, true},
+        {"filled-ellipse-in-progress-coloured", false, {104}, true},
     };
     for (const State& st : states) {
         SCOPED_TRACE(st.name);
@@ -168,6 +172,13 @@ TEST_F(EnvironmentInventoryTest, ElementsAndEditCommandsInProgress) {
         standInElement(128, KindText);
         standInElement(129, KindImage);
         if (st.drawing) oneLine();
+        if (st.coloured) {
+            S.LineColour = colours::Red;
+            env()->lineColourSwatch()->setColours(colours::Red, colours::Red);
+            S.ZoneColour = colours::Green;
+            env()->zoneColourSwatch()->setColours(colours::Green, colours::Green);
+            env()->fields().ShapeFillFlag = 2;
+        }
         for (int c : st.commands) {
             if (c > 0) {
                 choose(c);
