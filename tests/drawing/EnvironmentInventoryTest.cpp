@@ -132,6 +132,7 @@ TEST_F(EnvironmentInventoryTest, ElementsAndEditCommandsInProgress) {
         bool drawing;  // a committed line on the canvas first
         std::vector<int> commands;
         bool coloured = false;  // red lines, green zones and filled shapes, as the tools leave them
+        int mode = 3;
     };
     const State states[] = {
         {"line-in-progress", false, {101}},
@@ -165,10 +166,20 @@ TEST_F(EnvironmentInventoryTest, ElementsAndEditCommandsInProgress) {
         {"fill-in-progress-coloured", true, {114}, true},
         {"filled-rectangle-committed-coloured", false, {103, 117}, true},
         {"filled-ellipse-in-progress-coloured", false, {104}, true},
+        {"mode1-line-in-progress", false, {101}, false, 1},
+        {"mode1-edit-105-on-line", false, {101, 105}, false, 1},
+        {"mode1-fill-in-progress", true, {114}, false, 1},
+        {"mode1-selection-rectangle-in-progress", true, {120}, false, 1},
+        {"mode1-object-active", true, {120, 117}, false, 1},
+        {"mode2-edit-113-on-line", false, {101, 113}, false, 2},
+        {"mode4-line-in-progress", false, {101}, false, 4},
+        {"mode4-edit-105-on-line", false, {101, 105}, false, 4},
+        {"mode4-fill-in-progress", true, {114}, false, 4},
+        {"mode4-object-active-edit-112", true, {120, 117, 112}, false, 4},
     };
     for (const State& st : states) {
         SCOPED_TRACE(st.name);
-        reopen(3);
+        reopen(st.mode);
         standInElement(128, KindText);
         standInElement(129, KindImage);
         if (st.drawing) oneLine();
