@@ -163,6 +163,9 @@ TEST_F(EnvironmentInventoryTest, ElementsAndEditCommandsInProgress) {
         {"object-active-edit-111", true, {120, 117, 111}},
         {"object-committed", true, {120, 117, 117}},
         {"object-hidden-by-cancel", true, {120, 117, 118}},
+        {"fill-cancelled", true, {114, 118}},
+        {"selection-rectangle-cancelled", true, {120, 118}},
+        {"text-cancelled", false, {128, 118}},
         {"fill-in-progress-coloured", true, {114}, true},
         {"filled-rectangle-committed-coloured", false, {103, 117}, true},
         {"filled-ellipse-in-progress-coloured", false, {104}, true},
@@ -216,4 +219,11 @@ TEST_F(EnvironmentInventoryTest, AfterAnUndoToAnEarlierDrawing) {
     s.run();
     ASSERT_EQ(S.ActionCount, 1);
     EXPECT_TRUE(matchesGolden(env(), "drawing/after-undo"));
+    // Back to the empty drawing: the name of the drawing that was loaded goes too.
+    S.ActiveDrawingName = "Casa";
+    env()->drawingNameLabel()->setText("Casa");
+    toolDialogs().showUndoTimeline = [] { return 0; };
+    script().call([] { choose(118); }).space().enter().run();
+    ASSERT_EQ(S.ActionCount, 0);
+    EXPECT_TRUE(matchesGolden(env(), "drawing/after-undo-to-empty"));
 }
