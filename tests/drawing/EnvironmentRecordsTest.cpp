@@ -291,3 +291,42 @@ TEST_F(EnvironmentRecordsTest, ACommittedElementIsDrawnTheSameWhateverTheCanvasW
         }
     }
 }
+
+TEST_F(EnvironmentRecordsTest, TheFillCrosshairShowsOnlyWhileAFillIsInProgress) {
+    struct Case {
+        const char* name;
+        std::vector<int> commands;  // 0: one step down
+        bool visible;
+        QPointF place;
+    };
+    const QPointF centre(7072 - AmbienteDisegno::CrosshairOffset, 5000 - AmbienteDisegno::CrosshairOffset);
+    const Case cases[] = {
+        {"opened", {}, false, QPointF(10575, 45)},
+        {"fill", {114}, true, centre},
+        {"fill stepped down", {114, 0}, true, centre + QPointF(0, 50)},
+        {"fill cancelled", {114, 118}, false, centre},
+        {"fill committed", {114, 117}, false, centre},
+        {"fill stepped and committed, then the next fill", {114, 0, 117, 114}, true, centre + QPointF(0, 50)},
+        {"line", {101}, false, QPointF(10575, 45)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAnotherRun();
+        openDatabases();
+        S.ActiveFolderCode = 1;
+        S.OperatingMode = 4;
+        openEnvironment();
+        DrawingAction line = record(KindLine, 6000, 4000, 7000, 5000, 0, 1, 0, 0, 0, 0, 0);
+        redim(S.ActionList, 1);
+        S.ActionList[1] = line;
+        S.ActionCount = 1;
+        for (int command : c.commands) {
+            if (command == 0) script().key(Qt::Key_Down).run();
+            else env()->TastoDisegno_Click(command);
+        }
+        EXPECT_EQ(env()->crosshairVisible(), c.visible);
+        EXPECT_EQ(env()->crosshairPlace(), c.place);
+        if (c.visible) EXPECT_EQ(S.ModifyButton, 114);
+        else EXPECT_EQ(S.ModifyButton, 0);
+    }
+}
