@@ -227,3 +227,32 @@ TEST_F(EnvironmentInventoryTest, AfterAnUndoToAnEarlierDrawing) {
     ASSERT_EQ(S.ActionCount, 0);
     EXPECT_TRUE(matchesGolden(env(), "drawing/after-undo-to-empty"));
 }
+
+TEST_F(EnvironmentInventoryTest, AnEditEndedByChiudiInTheAutomaticModes) {
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        reopen(mode);
+        choose(101);
+        choose(105);
+        ASSERT_EQ(S.ModifyButton, 105);
+        int direction = 1;
+        toolDialogs().chooseDirection = [&direction] {
+            S.ChosenDirection = i16(direction);
+            return direction;
+        };
+        auto s = script();
+        s.advance(1000)
+            .call([mode] { EXPECT_TRUE(matchesGolden(env(), QStringLiteral("drawing/mode%1-edit-105-repeating").arg(mode))); })
+            .call([&direction] { direction = 5; })
+            .enter()
+            .call([mode] {
+                ASSERT_EQ(S.ModifyButton, 0);
+                EXPECT_TRUE(matchesGolden(env(), QStringLiteral("drawing/mode%1-edit-105-ended-by-chiudi").arg(mode)));
+            })
+            .advance(1000)
+            .call([mode] {
+                EXPECT_TRUE(matchesGolden(env(), QStringLiteral("drawing/mode%1-edit-105-ended-scan-moved-on").arg(mode)));
+            });
+        s.run();
+    }
+}
