@@ -177,3 +177,70 @@ TEST_F(ListChooserCommandsTest, DeletingATextFileShowsTheTextFilesLeft) {
     EXPECT_TRUE(QFile::exists(media + "/Filastrocca.rtf"));
     EXPECT_TRUE(systemMessages_.empty());
 }
+
+TEST_F(ListChooserCommandsTest, AnEmptyListKeepsItsFirstRowAndEveryButtonOnItBeeps) {
+    script()
+        .call([] {
+            S.ListKind = ListDrawings;
+            S.ListSubMode = 0;
+            ShowChoiceList();
+        })
+        .call([] {
+            QuadroMostraLista* w = chooser();
+            ASSERT_TRUE(w);
+            ASSERT_EQ(S.ListRowCount, 0);
+            EXPECT_EQ(w->firstShownRow(), 1);
+            for (int button : {100, 121, 101, 120, 122, 124}) {
+                SCOPED_TRACE(button);
+                const int beeps = beepCount();
+                w->Click(button);
+                EXPECT_EQ(beepCount(), beeps + 1);
+                EXPECT_EQ(w->firstShownRow(), 1);
+                EXPECT_EQ(w->selectedRowButton(), 0);
+                EXPECT_EQ(chooser(), w);
+            }
+            w->Click(QuadroMostraLista::ExitButton);
+        })
+        .run();
+}
+
+TEST_F(ListChooserCommandsTest, ANameIsTakenOnlyFromTheFirstLineTheWriterCounts) {
+    struct Case {
+        const char* what;
+        int count;           // TextLineCount as the writer leaves it
+        QStringList lines;   // TextLines as it leaves them
+        const char* made;    // the folder made; empty: none
+    };
+    const Case cases[] = {
+        {"no line counted", 0, {QString(), "Fiori"}, ""},
+        {"a line counted that is not there", 1, {QString()}, ""},
+        {"two lines: the first is the name", 2, {QString(), "Fiori", "Prati"}, "Fiori"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM \"%1\" WHERE CodiceCartella > 1").arg(S.DrawingFoldersTable));
+        frameDialogs().showTextWriter = [&c] {
+            S.TextLineCount = std::int16_t(c.count);
+            S.TextLines = std::vector<QString>(c.lines.begin(), c.lines.end());
+        };
+        script()
+            .call([] {
+                S.ListKind = ListDrawingFolders;
+                S.ListSubMode = 2;
+                ShowChoiceList();
+            })
+            .call([&c] {
+                const int beeps = beepCount();
+                chooser()->Click(QuadroMostraLista::NewFolderButton);
+                EXPECT_EQ(beepCount(), beeps);
+                const QString made = QString::fromUtf8(c.made);
+                EXPECT_EQ(S.ListRowCount, made.isEmpty() ? 1 : 2);
+                if (!made.isEmpty()) EXPECT_NE(rowButtonOf(made), 0);
+                chooser()->Click(QuadroMostraLista::ExitButton);
+            })
+            .run();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(S.DrawingFoldersTable)).toInt(),
+                  c.made[0] ? 2 : 1);
+        EXPECT_TRUE(systemMessages_.empty());
+    }
+}
