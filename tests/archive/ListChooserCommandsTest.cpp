@@ -244,3 +244,31 @@ TEST_F(ListChooserCommandsTest, ANameIsTakenOnlyFromTheFirstLineTheWriterCounts)
         EXPECT_TRUE(systemMessages_.empty());
     }
 }
+
+TEST_F(ListChooserCommandsTest, AClickThatArrivesAfterTheExitDoesNothing) {
+    for (int late : {QuadroMostraLista::UpButton, QuadroMostraLista::DownButton, QuadroMostraLista::OkButton,
+                     QuadroMostraLista::DeleteButton, QuadroMostraLista::FirstRow + 5}) {
+        SCOPED_TRACE(late);
+        S.OperatingMode = 1;
+        script()
+            .call([] {
+                S.ListKind = ListDrawingFolders;
+                S.ListSubMode = 2;
+                ShowChoiceList();
+            })
+            .call([late] {
+                QuadroMostraLista* w = chooser();
+                ASSERT_TRUE(w);
+                w->Click(QuadroMostraLista::ExitButton);
+                ASSERT_TRUE(w->isUnloaded());
+                const int beeps = beepCount();
+                w->Click(late);
+                EXPECT_EQ(beepCount(), beeps);
+                EXPECT_EQ(w->scanState().ScanRunning, 0);
+                EXPECT_TRUE(S.ChosenListItem.isEmpty());
+            })
+            .run();
+        EXPECT_EQ(chooser(), nullptr);
+        EXPECT_TRUE(systemMessages_.empty());
+    }
+}
