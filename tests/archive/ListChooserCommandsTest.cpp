@@ -272,3 +272,47 @@ TEST_F(ListChooserCommandsTest, AClickThatArrivesAfterTheExitDoesNothing) {
         EXPECT_TRUE(systemMessages_.empty());
     }
 }
+
+TEST_F(ListChooserCommandsTest, OnlyFolderListsHaveASystemRowThatCannotBeDeleted) {
+    S.ObjectsDatabase->exec(QStringLiteral("INSERT INTO \"%1\" VALUES (1, 'Tetto', 1)").arg(S.ObjectsTable));
+    S.ObjectFolderCode = 1;
+    struct Case {
+        int kind;
+        const char* row;  // numbered 1
+        const char* question;
+    };
+    const Case cases[] = {
+        {ListObjects, "Tetto", "ELIMINARE l'Oggetto selezionato?"},
+        {ListPictures, "Albero.jpg", "ELIMINARE il File Immagine selezionato?"},
+        {ListTextFiles, "Auguri.rtf", "ELIMINARE il File di Testo selezionato?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        S.ListKind = std::int16_t(c.kind);
+        S.ListSubMode = 0;
+        S.ListTitle = listTitle(c.kind);
+        S.ListButtonFlags = {0, 0, 1, 0};
+        FillListOfKind();
+        const int row = rowButtonOf(QString::fromUtf8(c.row));
+        ASSERT_NE(row, 0);
+        ASSERT_EQ(listEntryParts(S.ListRows[std::size_t(row - 100)]).number, 1);
+        script()
+            .call([] {
+                auto* w = new QuadroMostraLista;
+                w->AttivaQuadroMostraLista();
+                w->showModal();
+            })
+            .call([row] {
+                chooser()->Click(row);
+                chooser()->Click(QuadroMostraLista::DeleteButton);
+            })
+            .call([&c] {
+                ASSERT_TRUE(findForm<QuadroMessaggi>());
+                EXPECT_TRUE(S.MessageText.startsWith(QString::fromUtf8(c.question))) << S.MessageText.toStdString();
+                EXPECT_EQ(S.MessageKind, 2);
+            })
+            .enter()  // Annulla
+            .call([] { chooser()->Click(QuadroMostraLista::ExitButton); })
+            .run();
+    }
+}
