@@ -214,6 +214,38 @@ TEST(ControlsLook, ControlArraysKeepControlsByIndex) {
     EXPECT_EQ(order, (std::vector<int>{1, 3}));
 }
 
+// A button's picture is scaled to fit inside its edges, keeping its shape, and stands in the
+// middle of the room it is given: a wide picture with room above and below, a tall one with room
+// at its sides.
+TEST(ControlsLook, AButtonsPictureStandsInTheMiddleOfItsRoom) {
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        QSize picture;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"wide", QSize(20, 10), QRect(3, 6, 54, 27)},
+        {"tall", QSize(10, 20), QRect(21, 3, 17, 34)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString png = dir.qpath() + "/" + c.name + ".png";
+        QImage img(c.picture, QImage::Format_RGB32);
+        img.fill(qRgb(0, 0, 255));
+        ASSERT_TRUE(img.save(png));
+        PictureButton b(nullptr, 1);
+        b.resize(60, 40);
+        b.setPicture(png);
+        const QImage shown = pictureOf(&b);
+        QRect blue;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) == qRgb(0, 0, 255)) blue |= QRect(x, y, 1, 1);
+        EXPECT_EQ(blue, c.expected);
+    }
+}
+
 TEST(ControlsLook, PicturesRenderedFromFilesKeepTheirShape) {
     test::TempDir dir;
     const QString svg = dir.qpath() + "/p.svg";
