@@ -46,6 +46,29 @@ std::function<void()> kept(QString name) {
     };
 }
 
+// The whole ring of buttons first..last in a mode, an inventory at each, back round to the
+// first. In mode 4 the arrows move on a grid `width` keys wide, Right wrapping within its row:
+// row by row, each row by Right, the next by Down from the row's first key.
+template <class W>
+void ring(Script& s, int mode, int first, int last, int width, const QString& name) {
+    const int count = last - first + 1;
+    if (mode != 4) {
+        for (int i = 0; i <= count; ++i) {
+            s.call(kept<W>(name.arg(first + i % count)));
+            if (i < count) stepOn(s, mode);
+        }
+        return;
+    }
+    for (int row = first; row <= last; row += width) {
+        for (int c = 0; c < width; ++c) {
+            s.call(kept<W>(name.arg(row + c)));
+            s.key(Qt::Key_Right);
+        }
+        s.key(Qt::Key_Down);  // the row has wrapped to its first key
+    }
+    s.call(kept<W>(name.arg(first)));
+}
+
 DrawingAction line(int k) {
     DrawingAction a;
     a.TipoAzione = KindLine;
@@ -97,11 +120,9 @@ TEST_F(DialogInventoryTest, ColourChooserInEachModeAtEachButton) {
         S.ChosenColour = 0xFFFFFF;  // white, the first button
         auto s = script();
         s.call([] { ChooseColour(); });
-        for (int b = QuadroSceltaColore1::First; b <= QuadroSceltaColore1::Last; ++b) {
-            s.call(kept<QuadroSceltaColore1>(QStringLiteral("colour-mode%1-%2").arg(mode).arg(b)));
-            stepOn(s, mode);
-        }
-        s.call(kept<QuadroSceltaColore1>(QStringLiteral("colour-mode%1-101").arg(mode)));  // round again
+        const QString name = QStringLiteral("colour-mode%1-%2").arg(mode).arg(QLatin1String("%1"));
+        ring<QuadroSceltaColore1>(s, mode, QuadroSceltaColore1::First, QuadroSceltaColore1::Last,
+                                  QuadroSceltaColore1::Columns, name);
         s.allowModalAtEnd().run();
     }
 }
@@ -441,26 +462,6 @@ protected:
             findForm<QuadroScriviTesto>()->TastoScriviTesto_Click(key);
         };
     }
-    // The whole ring of a group in a mode: in mode 4 row by row, each row by Right, the next by
-    // Down from its first key.
-    void ring(Script& s, int mode, int first, int last, int width, const QString& name) {
-        const int count = last - first + 1;
-        if (mode != 4) {
-            for (int i = 0; i <= count; ++i) {
-                s.call(kept<QuadroScriviTesto>(name.arg(first + i % count)));
-                if (i < count) stepOn(s, mode);
-            }
-            return;
-        }
-        for (int row = first; row <= last; row += width) {
-            for (int c = 0; c < width; ++c) {
-                s.call(kept<QuadroScriviTesto>(name.arg(row + c)));
-                s.key(Qt::Key_Right);
-            }
-            s.key(Qt::Key_Down);  // the row has wrapped to its first key
-        }
-        s.call(kept<QuadroScriviTesto>(name.arg(first)));
-    }
 };
 
 TEST_F(TextWriterInventoryTest, EachKeyAndEachFunctionKeyInEachMode) {
@@ -470,7 +471,7 @@ TEST_F(TextWriterInventoryTest, EachKeyAndEachFunctionKeyInEachMode) {
         preset(QString(), 40);
         auto s = script();
         s.call(open());
-        ring(s, mode, QuadroScriviTesto::FirstKey, QuadroScriviTesto::LastKey, 10,
+        ring<QuadroScriviTesto>(s, mode, QuadroScriviTesto::FirstKey, QuadroScriviTesto::LastKey, 10,
              QStringLiteral("text-mode%1-key%2").arg(mode).arg(QLatin1String("%1")));
         // To "Fn" by the mode's own switches, and selected.
         if (mode == 4) {
@@ -481,7 +482,7 @@ TEST_F(TextWriterInventoryTest, EachKeyAndEachFunctionKeyInEachMode) {
         }
         s.call([] { EXPECT_EQ(findForm<QuadroScriviTesto>()->keyCursor(), QuadroScriviTesto::KeyFn); });
         s.enter();
-        ring(s, mode, QuadroScriviTesto::FirstFunctionKey, QuadroScriviTesto::LastFunctionKey, 6,
+        ring<QuadroScriviTesto>(s, mode, QuadroScriviTesto::FirstFunctionKey, QuadroScriviTesto::LastFunctionKey, 6,
              QStringLiteral("text-mode%1-fn%2").arg(mode).arg(QLatin1String("%1")));
         s.allowModalAtEnd().run();
     }
