@@ -1,13 +1,16 @@
 // What the tool dialogs do that their look does not show: where the keys go while a chooser is
 // open and after it closes, and what the undo timeline reads for its preview at each step.
 #include "dialogs/QuadroSceltaRibaltamenti.h"
+#include "dialogs/QuadroSelectPrimitiva.h"
 #include "dialogs/QuadroUndo.h"
 #include "dialogs/Registration.h"
 #include "drawing/AmbienteDisegno.h"
 #include "drawing/Selection.h"
 #include "drawing/UndoSnapshots.h"
 #include "frame/State.h"
+#include "platform/Controls.h"
 #include "platform/Database.h"
+#include "platform/System.h"
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
@@ -146,4 +149,82 @@ TEST_F(DialogBehaviourTest, UndoPreviewReadsEachStepsSnapshotWhole) {
     });
     s.enter().run();
     EXPECT_EQ(S.UndoStep, 1);
+}
+
+// Each button of the element selector chosen by the select switch at its highlight, in each
+// mode, over a drawing of three actions with the newest active: what it does to the drawing and
+// the active action, whether it beeps, where the highlight stands after it, and that the scan
+// goes on by itself where it ran by itself.
+TEST_F(DialogBehaviourTest, ElementSelectorButtonsChosenBySwitchInEachMode) {
+    struct Case {
+        int button;
+        int active;     // the active action after it
+        int count;      // the drawing's actions after it
+        int beeps;
+        int position;   // the highlight after it
+        int firstY;     // action 1's height after it, in thousands
+        int secondY;    // action 2's
+    };
+    const Case cases[] = {
+        {102, 1, 2, 0, 104, 1, 2},  // the newest deleted; the highlight on "the next"
+        {103, 2, 3, 0, 103, 1, 2},
+        {104, 3, 3, 1, 104, 1, 2},  // already the newest
+        {105, 1, 3, 0, 105, 1, 2},
+        {106, 3, 3, 0, 106, 1, 2},
+        {107, 2, 3, 0, 107, 1, 3},  // the newest moved one earlier, the mark with it
+        {108, 3, 3, 1, 108, 1, 2},  // nothing after the newest
+    };
+    for (int mode = 1; mode <= 4; ++mode) {
+        startAnotherRun();
+        openDatabases();
+        S.ScanLatencyMs = 1000;
+        S.SelectKey = 1;
+        S.ScanKey = 2;
+        S.ScanInversionMode = 1;
+        S.OperatingMode = i16(mode);
+        openEnvironment();
+        ASSERT_TRUE(env());
+        env()->StopScanning();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", button " << c.button);
+            redim(S.ActionList, 3);
+            S.ActionCount = 3;
+            for (int i = 1; i <= 3; ++i) {
+                DrawingAction a = twoPoint(KindLine, 1000, 1000 * i, 13000, 1000 * i);
+                a.SpessLinea = 1;
+                S.ActionList[std::size_t(i)] = a;
+            }
+            env()->redrawWholeDrawing();
+            int beeps = 0;
+            auto s = script();
+            s.call([] { ChooseElement(); });
+            for (int i = 103; i < c.button + (c.button < 103 ? 9 : 0); ++i) {
+                if (mode <= 2) s.advance(1000);
+                else if (mode == 3) s.space();
+                else s.key(Qt::Key_Right);
+            }
+            s.call([&] {
+                auto* w = findForm<QuadroSelectPrimitiva>();
+                ASSERT_TRUE(w);
+                EXPECT_EQ(w->scanState().ScanPosition, c.button);
+                beeps = beepCount();
+            });
+            s.enter();
+            s.call([&, mode] {
+                auto* w = findForm<QuadroSelectPrimitiva>();
+                ASSERT_TRUE(w);
+                EXPECT_EQ(S.ActiveAction, c.active);
+                EXPECT_EQ(S.ActionCount, c.count);
+                EXPECT_EQ(beepCount(), beeps + c.beeps);
+                EXPECT_EQ(w->scanState().ScanPosition, c.position);
+                EXPECT_EQ(w->scanState().ScanRunning, mode <= 2 ? 1 : 0);
+                EXPECT_EQ(w->activeNumberLabel()->text(), QStringLiteral("%1").arg(c.active, 4, 10, QLatin1Char('0')));
+                EXPECT_EQ(S.ActionList[1].YInizio, 1000 * c.firstY);
+                EXPECT_EQ(S.ActionList[2].YInizio, 1000 * c.secondY);
+                w->Click(QuadroSelectPrimitiva::NoChoiceButton);
+            });
+            s.run();
+            EXPECT_FALSE(findForm<QuadroSelectPrimitiva>());
+        }
+    }
 }
