@@ -2,10 +2,14 @@
 // open and after it closes, and what the undo timeline reads for its preview at each step.
 #include "dialogs/QuadroSceltaRibaltamenti.h"
 #include "dialogs/QuadroSelectPrimitiva.h"
+#include "dialogs/QuadroSettaggi.h"
 #include "dialogs/QuadroUndo.h"
 #include "dialogs/Registration.h"
 #include "drawing/AmbienteDisegno.h"
 #include "drawing/Selection.h"
+#include "drawing/ToolDialogs.h"
+#include "archive/ChoiceLists.h"
+#include "frame/ScreenSwitch.h"
 #include "drawing/UndoSnapshots.h"
 #include "frame/State.h"
 #include "platform/Controls.h"
@@ -227,4 +231,89 @@ TEST_F(DialogBehaviourTest, ElementSelectorButtonsChosenBySwitchInEachMode) {
             EXPECT_FALSE(findForm<QuadroSelectPrimitiva>());
         }
     }
+}
+
+// Each button of the settings panel that opens no window of its own chosen by the select
+// switch at its highlight, in each mode, on an empty drawing with no object: its effect, its
+// beep where it is refused, the highlight kept on it, and the scan going on by itself where it
+// ran by itself.
+TEST_F(DialogBehaviourTest, SettingsPanelButtonsChosenBySwitchInEachMode) {
+    struct Case {
+        int button;
+        int beeps;
+        std::function<void()> check;
+    };
+    std::vector<int> listsAsked;
+    const Case cases[] = {
+        {QuadroSettaggi::FoldersButton, 0, [&] { EXPECT_EQ(listsAsked, std::vector<int>{ListObjectFolders}); }},
+        {QuadroSettaggi::StepButton, 0,
+         [] {
+             EXPECT_EQ(S.MoveStepLevel, 3);
+             EXPECT_EQ(S.MoveStep, 150);
+         }},
+        {QuadroSettaggi::WidthButton, 0,
+         [] {
+             EXPECT_EQ(S.LineWidthLevel, 3);
+             EXPECT_EQ(S.LineWidth, 4);
+         }},
+        {QuadroSettaggi::LineColourButton, 0, [] { EXPECT_EQ(S.LineColour, 0x00FF00); }},
+        {QuadroSettaggi::BackgroundButton, 0, [] { EXPECT_EQ(S.BackgroundColour, 0x00FF00); }},
+        {QuadroSettaggi::RealFillsButton, 1, [] {}},   // nothing drawn
+        {QuadroSettaggi::DiscFillsButton, 1, [] {}},
+        {QuadroSettaggi::ReadObjectButton, 0, [&] { EXPECT_EQ(listsAsked, std::vector<int>{ListObjectFolders}); }},
+        {QuadroSettaggi::SaveObjectButton, 1, [&] { EXPECT_TRUE(listsAsked.empty()); }},  // no object
+    };
+    for (int mode = 1; mode <= 4; ++mode) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", button " << c.button);
+            startAnotherRun();
+            openDatabases();
+            S.ScanLatencyMs = 1000;
+            S.SelectKey = 1;
+            S.ScanKey = 2;
+            S.ScanInversionMode = 1;
+            S.OperatingMode = i16(mode);
+            openEnvironment();
+            ASSERT_TRUE(env());
+            env()->StopScanning();
+            ASSERT_EQ(S.MoveStepLevel, 2);
+            ASSERT_EQ(S.LineWidthLevel, 2);
+            listsAsked.clear();
+            registerListChooser([&listsAsked] {
+                listsAsked.push_back(S.ListKind);
+                S.ChosenListItem.clear();
+            });
+            toolDialogs().chooseColour = [] {
+                S.ChosenColour = 0x00FF00;
+                return 0x00FF00;
+            };
+            int beeps = 0;
+            auto s = script();
+            s.call([] { env()->TastoDisegno_Click(124); });
+            for (int i = QuadroSettaggi::First; i < c.button; ++i) {
+                if (mode <= 2) s.advance(1000);
+                else if (mode == 3) s.space();
+                else s.key(Qt::Key_Right);
+            }
+            s.call([&] {
+                auto* w = findForm<QuadroSettaggi>();
+                ASSERT_TRUE(w);
+                EXPECT_EQ(w->scanState().ScanPosition, c.button);
+                beeps = beepCount();
+            });
+            s.enter();
+            s.call([&, mode] {
+                auto* w = findForm<QuadroSettaggi>();
+                ASSERT_TRUE(w);
+                EXPECT_EQ(beepCount(), beeps + c.beeps);
+                EXPECT_EQ(w->scanState().ScanPosition, c.button);
+                EXPECT_EQ(w->scanState().ScanRunning, mode <= 2 ? 1 : 0);
+                c.check();
+                w->Click(QuadroSettaggi::CloseButton);
+            });
+            s.run();
+            EXPECT_FALSE(findForm<QuadroSettaggi>());
+        }
+    }
+    registerListChooser(nullptr);
 }
