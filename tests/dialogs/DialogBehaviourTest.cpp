@@ -317,3 +317,58 @@ TEST_F(DialogBehaviourTest, SettingsPanelButtonsChosenBySwitchInEachMode) {
     }
     registerListChooser(nullptr);
 }
+
+// The environment's undo opens the timeline on the newest snapshot; the step the user leaves
+// it at is the drawing brought back, once the question is answered OK, and Annulla keeps the
+// drawing as it was.
+TEST_F(DialogBehaviourTest, TheStepLeftOnTheTimelineIsTheDrawingBroughtBack) {
+    S.OperatingMode = 3;
+    openEnvironment();
+    ASSERT_TRUE(env());
+    S.DrawingsDatabase->exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, 'Casa')").arg(S.DrawingFoldersTable));
+    S.ActiveFolderCode = 2;
+    S.UndoCode = UndoCodeBase;
+    const auto drawLines = [](int n, int height) {
+        redim(S.ActionList, std::size_t(n));
+        S.ActionCount = n;
+        for (int i = 1; i <= n; ++i) {
+            DrawingAction a = twoPoint(KindLine, 1000, height * i, 13000, height * i);
+            a.SpessLinea = 1;
+            S.ActionList[std::size_t(i)] = a;
+        }
+    };
+    for (int k = 1; k <= 3; ++k) {
+        drawLines(k, 1000);
+        WriteUndoSnapshot();
+    }
+    struct Case {
+        int step;
+        bool ok;
+        int count;  // the drawing's actions afterwards
+    };
+    const Case cases[] = {{1, true, 1}, {2, true, 2}, {3, true, 3}, {0, true, 0}, {1, false, 5}, {0, false, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << (c.ok ? ", OK" : ", Annulla"));
+        drawLines(5, 1500);  // the drawing now: five lines, none of them in a snapshot
+        env()->redrawWholeDrawing();
+        auto s = script();
+        s.call([] { env()->TastoDisegno_Click(118); });
+        s.call([] {
+            auto* w = findForm<QuadroUndo>();
+            ASSERT_TRUE(w);
+            EXPECT_EQ(S.UndoStep, 3);
+        });
+        for (int i = 0; i < (c.step + 1) % 4; ++i) s.space();
+        s.call([c] { EXPECT_EQ(S.UndoStep, c.step); });
+        s.enter();
+        s.call([] {
+            EXPECT_FALSE(findForm<QuadroUndo>());
+            EXPECT_EQ(S.MessageText, "Recupero precedente Disegno?");
+        });
+        if (c.ok) s.space();  // Annulla is first
+        s.enter().run();
+        EXPECT_EQ(S.ActionCount, c.count);
+        for (int i = 1; i <= c.count; ++i) EXPECT_EQ(S.ActionList[std::size_t(i)].YInizio, (c.ok ? 1000 : 1500) * i) << i;
+        EXPECT_EQ(S.UndoCode, UndoCodeBase + 3);  // the snapshots stay
+    }
+}
