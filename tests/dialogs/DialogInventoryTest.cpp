@@ -150,6 +150,48 @@ TEST_F(DialogInventoryTest, ColourChooserOpensOnEachColourOfThePaletteAsOnItsBut
     }
 }
 
+TEST_F(DialogInventoryTest, ColourChooserOpensOnTheColourOfEachOpener) {
+    // The fill colour (the environment's button 115), the line colour and the background
+    // (buttons 138 and 139 of the settings panel): each opens the chooser on its own colour and
+    // takes the colour chosen.
+    struct Opener {
+        const char* name;
+        VbColour* colour;
+        int settingsButton;  // 0: the environment's own button
+    };
+    const Opener openers[] = {
+        {"fill", &S.ZoneColour, 0},
+        {"line", &S.LineColour, QuadroSettaggi::LineColourButton},
+        {"background", &S.BackgroundColour, QuadroSettaggi::BackgroundButton},
+    };
+    toolDialogs().chooseColour = nullptr;  // the settings panel's colours on the real chooser
+    for (int mode : {1, 3}) {
+        for (const Opener& o : openers) {
+            for (int b : {102, 118, 122}) {
+                SCOPED_TRACE(testing::Message() << o.name << " in mode " << mode << " on " << b);
+                begin(mode);
+                toolDialogs().chooseColour = nullptr;
+                *o.colour = QuadroSceltaColore1::paletteColour(b);
+                auto s = script();
+                if (o.settingsButton) {
+                    s.call([] { env()->TastoDisegno_Click(124); });
+                    s.call([o] { findForm<QuadroSettaggi>()->Click(o.settingsButton); });
+                } else {
+                    s.call([] { env()->TastoDisegno_Click(115); });
+                }
+                s.call(kept<QuadroSceltaColore1>(QStringLiteral("colour-mode%1-%2").arg(mode).arg(b)));
+                s.call([] { findForm<QuadroSceltaColore1>()->Click(113); });  // green
+                s.call([o] {
+                    EXPECT_FALSE(findForm<QuadroSceltaColore1>());
+                    EXPECT_EQ(*o.colour, QuadroSceltaColore1::paletteColour(113));
+                    if (o.settingsButton) findForm<QuadroSettaggi>()->Click(QuadroSettaggi::CloseButton);
+                });
+                s.run();
+            }
+        }
+    }
+}
+
 // ---- Direction chooser
 
 TEST_F(DialogInventoryTest, DirectionChooserInEachModeAtEachButton) {
