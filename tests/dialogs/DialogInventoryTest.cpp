@@ -580,3 +580,55 @@ TEST_F(TextWriterInventoryTest, EmptyShortAndFullTextsAndEachKeyboardPage) {
         s.run();
     }
 }
+
+// Where each dialog stands on the 1024 x 768 screen, its frame included, opened as its
+// openers open it over the environment.
+TEST_F(DialogInventoryTest, EachDialogStandsWhereItsOpenerPutsIt) {
+    struct Place {
+        const char* name;
+        std::vector<std::function<void()>> open;  // one step each, a window opening in each
+        QRect frame;
+    };
+    const auto settings = [] { env()->TastoDisegno_Click(124); };
+    const auto press = [](int button) { return [button] { findForm<QuadroSettaggi>()->Click(button); }; };
+    const auto writer = [] {
+        S.TextLineCount = 0;
+        S.TextMaxLength = 40;
+        frameDialogs().showTextWriter();
+    };
+    const Place places[] = {
+        // The colour chooser, the direction chooser and the text writer in the middle of the screen;
+        // the panels beside the buttons that open them; the font panel beside its opener.
+        {"colour", {[] { env()->TastoDisegno_Click(115); }}, QRect(311, 298, 401, 171)},
+        {"colour from the settings", {settings, press(QuadroSettaggi::LineColourButton)}, QRect(311, 298, 401, 171)},
+        {"direction", {[] { toolDialogs().chooseDirection(); }}, QRect(378, 357, 267, 54)},
+        {"flip", {[] { ChooseFlip(); }}, QRect(890, 110, 55, 254)},
+        {"settings", {settings}, QRect(905, 78, 55, 653)},
+        {"font from the settings", {settings, press(QuadroSettaggi::FontButton)}, QRect(850, 127, 55, 254)},
+        {"text writer", {writer}, QRect(323, 83, 377, 601)},
+        {"font from the text writer",
+         {writer, [] { findForm<QuadroScriviTesto>()->TastoFunzTesto_Click(QuadroScriviTesto::FnFont); }},
+         QRect(268, 83, 55, 254)},
+        {"selector",
+         {[this] {
+             setDrawing(2);
+             ChooseElement();
+         }},
+         QRect(0, 0, 1024, 768)},
+        {"undo", {[] { toolDialogs().showUndoTimeline(); }}, QRect(0, 0, 1024, 768)},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        begin(3);
+        toolDialogs().chooseColour = nullptr;
+        S.UndoCode = UndoCodeBase + 1;
+        auto s = script();
+        for (const auto& step : p.open) s.call(step);
+        s.call([p] {
+            Form* top = Form::topForm();
+            ASSERT_TRUE(top);
+            EXPECT_EQ(top->frameGeometry(), p.frame);
+        });
+        s.allowModalAtEnd().run();
+    }
+}
