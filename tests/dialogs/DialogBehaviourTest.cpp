@@ -490,3 +490,67 @@ TEST_F(DialogBehaviourTest, EachDialogTakesItsModesSwitchesAndNoOtherKey) {
         }
     }
 }
+
+// While a panel without a caption bar of its own is open, the environment's caption and its
+// information label name the panel's highlighted button, at each button of its ring; once the
+// panel closes they name the environment's own highlighted command again.
+TEST_F(DialogBehaviourTest, TheEnvironmentsCaptionNamesThePanelsHighlightedButton) {
+    struct Panel {
+        const char* name;
+        std::function<void()> open;
+        int first, last;
+        std::function<QString(int)> description;
+    };
+    const Panel panels[] = {
+        {"direction", [] { toolDialogs().chooseDirection(); }, 101, 105, &QuadroSceltaDirezione::description},
+        {"flip", [] { ChooseFlip(); }, 101, 105, &QuadroSceltaRibaltamenti::description},
+        {"font", [] { ShowFontSettings(3000, 2000); }, 101, 105, &QuadroSettaggiFont::description},
+        {"settings", [] { env()->TastoDisegno_Click(124); }, 134, 146, &QuadroSettaggi::description},
+    };
+    for (int mode : {1, 3}) {
+        for (const Panel& p : panels) {
+            SCOPED_TRACE(testing::Message() << p.name << " in mode " << mode);
+            startAnotherRun();
+            openDatabases();
+            S.ScanLatencyMs = 1000;
+            S.SelectKey = 1;
+            S.ScanKey = 2;
+            S.ScanInversionMode = 1;
+            S.OperatingMode = i16(mode);
+            openEnvironment();
+            ASSERT_TRUE(env());
+            env()->StopScanning();
+            env()->scanState().ScanPosition = 124;
+            env()->HighlightCurrentButton();
+            const QString before = env()->windowTitle();
+            const QString infoBefore = env()->infoLabel()->text();
+            ASSERT_TRUE(before.endsWith(QStringLiteral("»")));
+            auto s = script();
+            s.call(p.open);
+            for (int b = p.first; b <= p.last; ++b) {
+                s.call([&p, b] {
+                    const QString d = p.description(b);
+                    ASSERT_FALSE(d.isEmpty());
+                    EXPECT_EQ(env()->windowTitle(), S.EnvironmentTitle + "  #  COMANDO: « " + d + " »");
+                    EXPECT_EQ(env()->infoLabel()->text(), d);
+                });
+                if (mode == 1) s.advance(1000);
+                else s.space();
+            }
+            s.call([] { qobject_cast<ScanningWindow*>(Form::topForm())->StopScanning(); });
+            s.call([&p] {
+                auto* w = qobject_cast<ScanningWindow*>(Form::topForm());
+                ASSERT_TRUE(w);
+                EXPECT_EQ(w->scanState().ScanPosition, p.first);
+                w->Click(p.last == 146 ? QuadroSettaggi::CloseButton : 105);
+            });
+            s.call([&, before, infoBefore] {
+                EXPECT_EQ(Form::topForm(), env());
+                // The settings panel leaves the environment's caption under the program's name.
+                EXPECT_EQ(env()->windowTitle(), (p.last == 146 ? QStringLiteral("Programma ") : QString()) + before);
+                EXPECT_EQ(env()->infoLabel()->text(), infoBefore);
+            });
+            s.run();
+        }
+    }
+}
