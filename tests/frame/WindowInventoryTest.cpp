@@ -42,7 +42,9 @@ TEST_F(FrameWindowInventoryTest, TheMainMenuInEachModeAndAtEachButton) {
             s.call([m, mode, step] {
                 EXPECT_TRUE(matchesGolden(m, QStringLiteral("frame/main-menu-mode%1-%2").arg(mode).arg(step)));
             });
-            s.key(mode <= 2 ? Qt::Key_Space : Qt::Key_Right);
+            // The automatic scan steps by itself; mode 3 steps by the scan switch, mode 4 by Right.
+            if (mode == 3) s.key(Qt::Key_Space);
+            if (mode == 4) s.key(Qt::Key_Right);
             s.advance(1000);
         }
         s.run();

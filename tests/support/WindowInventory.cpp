@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTextEdit>
 #include <QTextStream>
+#include <map>
 
 #ifndef VELPO_TEST_SOURCE_DIR
 #error "VELPO_TEST_SOURCE_DIR names the tests' source folder"
@@ -114,8 +115,60 @@ void write(QStringList& out, const QWidget* w, const QWidget* top, int depth) {
     }
 }
 
-QString goldenPath(const QString& name) {
-    return QStringLiteral(VELPO_TEST_SOURCE_DIR "/golden/") + name + QStringLiteral(".txt");
+// The kept inventories of one area and window kind share a file, tests/golden/<area>/<kind>.txt:
+// a section a state, in the order of their names. The first section holds its window whole;
+// each other one holds its line count and the lines where it differs from the first, so that
+// states which differ by a highlight take a line or two. A section:
+//   == <state>
+//   lines <count>
+//   <line number>|<line>
+using States = std::map<QString, QStringList>;
+
+QString goldenFile(const QString& area, const QString& kind) {
+    return QStringLiteral(VELPO_TEST_SOURCE_DIR "/golden/") + area + QLatin1Char('/') + kind + QStringLiteral(".txt");
+}
+
+bool readStates(const QString& path, States& states, QString& error) {
+    QFile f(path);
+    if (!f.exists()) return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read ") + path;
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList* base = nullptr;
+    QStringList* current = nullptr;
+    for (const QString& l : lines) {
+        if (l.startsWith(QLatin1String("== "))) {
+            if (current && !base) base = current;
+            current = &states[l.mid(3)];
+        } else if (l.startsWith(QLatin1String("lines ")) && current) {
+            const int count = l.mid(6).toInt();
+            *current = base ? *base : QStringList();
+            while (current->size() < count) current->append(QString());
+            while (current->size() > count) current->removeLast();
+        } else if (const qsizetype bar = l.indexOf(QLatin1Char('|')); bar > 0 && current) {
+            const int n = l.left(bar).toInt();
+            if (n >= 1 && n <= current->size()) (*current)[n - 1] = l.mid(bar + 1);
+        } else if (!l.isEmpty()) {
+            error = QStringLiteral("a line out of place in ") + path + QStringLiteral(": ") + l;
+            return false;
+        }
+    }
+    return true;
+}
+
+QString encodeStates(const States& states) {
+    QString out;
+    const QStringList* base = nullptr;
+    for (const auto& [name, lines] : states) {
+        out += QStringLiteral("== ") + name + QStringLiteral("\nlines %1\n").arg(lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (!base || i >= base->size() || (*base)[i] != lines[i])
+                out += QString::number(i + 1) + QLatin1Char('|') + lines[i] + QLatin1Char('\n');
+        if (!base) base = &lines;
+    }
+    return out;
 }
 
 }  // namespace
@@ -128,25 +181,35 @@ QString windowInventory(const QWidget* window) {
 
 ::testing::AssertionResult matchesGolden(const QWidget* window, const QString& name) {
     if (!window) return ::testing::AssertionFailure() << "no window for " << name.toStdString();
-    const QString now = windowInventory(window);
-    QFile f(goldenPath(name));
+    const qsizetype slash = name.indexOf(QLatin1Char('/'));
+    const QString area = name.left(slash), state = name.mid(slash + 1);
+    const QString kind = QString::fromLatin1(window->metaObject()->className()).remove(QLatin1String("velpo::"));
+    const QString path = goldenFile(area, kind);
+    const QString where = QStringLiteral("tests/golden/%1/%2.txt, state %3").arg(area, kind, state);
+    QStringList now = windowInventory(window).split(QLatin1Char('\n'));
+    now.removeLast();  // the inventory ends with a line break
+    States kept;
+    QString error;
+    if (!readStates(path, kept, error)) return ::testing::AssertionFailure() << error.toStdString();
     if (qEnvironmentVariableIntValue("VELPO_WRITE_GOLDEN") == 1) {
+        kept[state] = now;
+        QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return ::testing::AssertionFailure() << "cannot write " << f.fileName().toStdString();
-        f.write(now.toUtf8());
+            return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
+        f.write(encodeStates(kept).toUtf8());
         return ::testing::AssertionSuccess();
     }
-    if (!f.open(QIODevice::ReadOnly))
-        return ::testing::AssertionFailure() << "no kept inventory " << f.fileName().toStdString()
+    const auto it = kept.find(state);
+    if (it == kept.end())
+        return ::testing::AssertionFailure() << "no kept inventory in " << where.toStdString()
                                              << " (write it with VELPO_WRITE_GOLDEN=1)";
-    const QString kept = QString::fromUtf8(f.readAll());
-    if (kept == now) return ::testing::AssertionSuccess();
-    const QStringList a = kept.split(QLatin1Char('\n')), b = now.split(QLatin1Char('\n'));
+    const QStringList& a = it->second;
+    if (a == now) return ::testing::AssertionSuccess();
     auto r = ::testing::AssertionFailure();
-    r << "the window differs from tests/golden/" << name.toStdString() << ".txt:\n";
+    r << "the window differs from " << where.toStdString() << ":\n";
     int shown = 0;
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()) && shown < 12; ++i) {
-        const QString x = i < a.size() ? a[i] : QString(), y = i < b.size() ? b[i] : QString();
+    for (qsizetype i = 0; i < std::max(a.size(), now.size()) && shown < 12; ++i) {
+        const QString x = i < a.size() ? a[i] : QString(), y = i < now.size() ? now[i] : QString();
         if (x == y) continue;
         r << "  line " << (i + 1) << "\n    kept: " << x.toStdString() << "\n    now:  " << y.toStdString() << "\n";
         ++shown;
