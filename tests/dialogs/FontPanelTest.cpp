@@ -42,12 +42,7 @@ class FontPanelTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        install();
-        openDatabases();
-        S.ScanLatencyMs = 1000;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
+        installWithTestSwitches();
         g_row.clear();
         g_asked.clear();
         registerListChooser([] {

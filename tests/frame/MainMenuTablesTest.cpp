@@ -41,12 +41,7 @@ class MainMenuTablesTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        install();
-        openDatabases();
-        S.ScanLatencyMs = 1000;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
+        installWithTestSwitches();
     }
     MenuGenerale* openMenu(int mode) {
         S.OperatingMode = std::int16_t(mode);
