@@ -1,6 +1,7 @@
 // The settings screen by its tables: every text and place, every key in every mode chosen on the
 // screen with either switch assignment, the latency box's filter and value, and the limits of
 // the pace where its frame shows and where it is hidden.
+#include "LabelLookup.h"
 #include "frame/ConfigurazioniGenerali.h"
 #include "frame/MenuGenerale.h"
 #include "frame/QuadroMessaggi.h"
@@ -17,6 +18,7 @@
 
 using namespace velpo;
 using velpo::test::findForm;
+using velpo::test::labelWithText;
 
 namespace {
 const QChar CR(13);
@@ -39,11 +41,6 @@ const QString UnsavedQuestion =
            "Se si prosegue TUTTI i cambiamenti apportati", "verranno PERSI DEFINITIVAMENTE!",
            "Premere «OK» per proseguire ugualmente", "oppure «Annulla» per Abbandonare!"});
 
-Label* labelWithText(QWidget* w, const QString& text) {
-    for (QWidget* c : w->findChildren<QWidget*>())
-        if (auto* l = dynamic_cast<Label*>(c); l && l->text() == text) return l;
-    return nullptr;
-}
 const char* const Columns[] = {"ModalitàFunzionamento", "TastoScelta", "TastoScansione", "TipoInversioneScansione",
                                "TempoLatenzaScansione"};
 }  // namespace
