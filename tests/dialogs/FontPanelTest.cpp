@@ -5,6 +5,7 @@
 #include "frame/State.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
+#include "support/QStringPrinting.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,9 +13,6 @@
 
 using namespace velpo;
 using velpo::test::findForm;
-
-// Readable failure messages for the texts.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "support/AppFixture.h"
 #include "support/EnvironmentFixture.h"
 #include "support/Fixtures.h"
+#include "support/QStringPrinting.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -30,9 +31,6 @@ using velpo::test::env;
 using velpo::test::findForm;
 using velpo::test::shape;
 using velpo::test::twoPoint;
-
-// Readable failure messages for the texts.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
