@@ -2,25 +2,19 @@
 #include "frame/State.h"
 #include "platform/Database.h"
 #include "platform/Error.h"
+#include "ArchiveFixture.h"
 #include "support/AppFixture.h"
 
 #include <functional>
 
 using namespace velpo;
 using velpo::test::AppFixture;
+using velpo::test::errorOf;
+using velpo::test::StoreFixture;
 
 namespace {
 
 const QString CR = QString(QChar(13));
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A text, an arc and an image: every field set, floats that a double would keep differently.
 ActionArray mixedActions() {
@@ -51,18 +45,8 @@ ActionArray mixedActions() {
     return list;
 }
 
-class ActionStoreTest : public AppFixture {
+class ActionStoreTest : public StoreFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        install();
-        openDatabases();
-    }
-    Database& drawings() { return *S.DrawingsDatabase; }
-    Database& objects() { return *S.ObjectsDatabase; }
-    static int count(Database& db, const QString& table, const QString& where = QString(), const QVariantList& p = {}) {
-        return db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(table, where), p).toInt();
-    }
     // Drawings rows with the given codes, in the system folder.
     void addDrawings(std::initializer_list<int> codes) {
         for (int c : codes)

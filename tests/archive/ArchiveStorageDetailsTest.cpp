@@ -11,6 +11,7 @@
 #include "frame/VideaAvanzamento.h"
 #include "platform/Database.h"
 #include "platform/Error.h"
+#include "ArchiveFixture.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
 
@@ -22,6 +23,7 @@
 
 using namespace velpo;
 using velpo::test::AppFixture;
+using velpo::test::StoreFixture;
 
 namespace {
 
@@ -186,18 +188,8 @@ TEST(SchemaDetail, EveryTableAndIndexIsMadeByItsStatement) {
 // ---------------------------------------------------------------------------------------------
 // Actions
 
-class StoreDetailTest : public AppFixture {
+class StoreDetailTest : public StoreFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        install();
-        openDatabases();
-    }
-    Database& drawings() { return *S.DrawingsDatabase; }
-    Database& objects() { return *S.ObjectsDatabase; }
-    static int count(Database& db, const QString& table, const QString& where = QString(), const QVariantList& p = {}) {
-        return db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(table, where), p).toInt();
-    }
     void addDrawing(int code, const QString& name = "d", int folder = 1) {
         drawings().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (?, ?, ?)").arg(S.DrawingsTable), {code, name, folder});
     }

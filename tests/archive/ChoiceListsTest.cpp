@@ -3,6 +3,7 @@
 #include "frame/VideaAvanzamento.h"
 #include "platform/Database.h"
 #include "platform/Error.h"
+#include "ArchiveFixture.h"
 #include "support/AppFixture.h"
 
 #include <QFile>
@@ -10,17 +11,9 @@
 
 using namespace velpo;
 using velpo::test::AppFixture;
+using velpo::test::errorOf;
 
 namespace {
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QStringList rows() {
     QStringList r;

@@ -7,49 +7,23 @@
 #include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
 #include "platform/Database.h"
+#include "ListChooserFixture.h"
 #include "support/AppFixture.h"
 
 #include <QFile>
 
 using namespace velpo;
-using velpo::test::AppFixture;
+using velpo::test::chooser;
 using velpo::test::findForm;
+using velpo::test::ListChooserFixture;
+using velpo::test::rowButtonOf;
 
-namespace {
-
-QuadroMostraLista* chooser() { return findForm<QuadroMostraLista>(); }
-
-int rowButtonOf(const QString& name) {
-    for (int i = 1; i <= S.ListRowCount && i <= 20; ++i) {
-        const auto parts = readListEntry(S.ListRows[std::size_t(i)]);
-        if (parts && parts->name == name) return 100 + i;
-    }
-    return 0;
-}
-
-}  // namespace
-
-class ListChooserCommandsTest : public AppFixture {
+class ListChooserCommandsTest : public ListChooserFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        install();
-        openDatabases();
-        registerArchiveWindows();
-        savedWriter_ = frameDialogs().showTextWriter;
-        S.OperatingMode = 4;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanLatencyMs = 1000;
-        S.ActiveFolderCode = 1;
+        ListChooserFixture::SetUp();
         S.ActiveFolderName = QStringLiteral("\u00B7Disegni Generale");
     }
-    void TearDown() override {
-        frameDialogs().showTextWriter = savedWriter_;
-        AppFixture::TearDown();
-    }
-    Database& db() { return *S.DrawingsDatabase; }
-    std::function<void()> savedWriter_;
 };
 
 TEST_F(ListChooserCommandsTest, EachCommandBeepsPreparesAndScansOnAsItShould) {

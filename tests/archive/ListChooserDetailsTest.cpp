@@ -10,6 +10,7 @@
 #include "frame/State.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
+#include "ListChooserFixture.h"
 #include "support/AppFixture.h"
 
 #include <QDir>
@@ -17,31 +18,17 @@
 #include <QFileInfo>
 
 using namespace velpo;
-using velpo::test::AppFixture;
+using velpo::test::chooser;
 using velpo::test::findForm;
+using velpo::test::ListChooserFixture;
+using velpo::test::messageBox;
+using velpo::test::openList;
+using velpo::test::rowButtonOf;
 
 namespace {
 
 const QChar CR(13);
 constexpr VbColour Grey = 0xC0C0C0, Yellow = 0x00FFFF, LightCyan = 0xFFFFC0;
-
-QuadroMostraLista* chooser() { return findForm<QuadroMostraLista>(); }
-QuadroMessaggi* messageBox() { return findForm<QuadroMessaggi>(); }
-
-void openList(int kind, int subMode) {
-    S.ListKind = std::int16_t(kind);
-    S.ListSubMode = std::int16_t(subMode);
-    ShowChoiceList();
-}
-
-// The row button that shows the entry whose name is `name` (first page).
-int rowButtonOf(const QString& name) {
-    for (int i = 1; i <= S.ListRowCount && i <= 20; ++i) {
-        const auto parts = readListEntry(S.ListRows[std::size_t(i)]);
-        if (parts && parts->name == name) return 100 + i;
-    }
-    return 0;
-}
 
 // A chooser over rows set by hand (no filler runs): the list is the one given.
 void openRows(int kind, const QStringList& rows, std::array<std::int16_t, 4> flags = {0, 0, 1, 0}) {
@@ -78,33 +65,15 @@ QStringList page(const QStringList& rows, int first) {
 
 }  // namespace
 
-class ChooserDetailTest : public AppFixture {
+class ChooserDetailTest : public ListChooserFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        install();
-        openDatabases();
-        registerArchiveWindows();
-        savedWriter_ = frameDialogs().showTextWriter;
-        S.OperatingMode = 4;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanLatencyMs = 1000;
-        S.ActiveFolderCode = 1;
+        ListChooserFixture::SetUp();
         S.ActiveFolderName = QStringLiteral("\u00B7Disegni Generale");
-    }
-    void TearDown() override {
-        frameDialogs().showTextWriter = savedWriter_;
-        AppFixture::TearDown();
-    }
-    Database& db() { return *S.DrawingsDatabase; }
-    void addFolder(int code, const QString& name) {
-        db().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (?, ?)").arg(S.DrawingFoldersTable), {code, name});
     }
     int count(Database& d, const QString& table, const QString& where = {}, const QVariantList& p = {}) {
         return d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(table, where), p).toInt();
     }
-    QString bitmaps() const { return S.DataDrive + S.BitmapsFolder; }
     // The writer answers with `text` (a null text: closed without one), once per opening.
     void typeInWriter(const QString& text) {
         frameDialogs().showTextWriter = [this, text] {
@@ -114,7 +83,6 @@ protected:
             S.TextLines = {QString(), text};
         };
     }
-    std::function<void()> savedWriter_;
     int writerCalls_ = 0;
 };
 

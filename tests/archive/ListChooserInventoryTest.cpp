@@ -8,6 +8,7 @@
 #include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
 #include "platform/Database.h"
+#include "ListChooserFixture.h"
 #include "support/AppFixture.h"
 #include "support/WindowInventory.h"
 
@@ -15,13 +16,12 @@
 #include <QFile>
 
 using namespace velpo;
-using velpo::test::AppFixture;
+using velpo::test::chooser;
 using velpo::test::findForm;
+using velpo::test::ListChooserFixture;
 using velpo::test::matchesGolden;
 
 namespace {
-
-QuadroMostraLista* chooser() { return findForm<QuadroMostraLista>(); }
 
 // Names of exactly forty characters, the longest a row pads.
 const QString FortyDrawing = QStringLiteral("Un disegno dal nome di quaranta lettere!");
@@ -51,26 +51,13 @@ QString golden(const QString& state) { return QStringLiteral("archive/chooser-")
 
 }  // namespace
 
-class ListChooserInventoryTest : public AppFixture {
+class ListChooserInventoryTest : public ListChooserFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        install();
-        openDatabases();
-        registerArchiveWindows();
-        savedWriter_ = frameDialogs().showTextWriter;
-        S.ScanLatencyMs = 1000;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
+        ListChooserFixture::SetUp();
         S.ScanInversionMode = 1;
-        S.OperatingMode = 4;
-        S.ActiveFolderCode = 1;
         S.ActiveFolderName = QStringLiteral("\u00B7Disegni Generale");
         S.ObjectFolderCode = 1;
-    }
-    void TearDown() override {
-        frameDialogs().showTextWriter = savedWriter_;
-        AppFixture::TearDown();
     }
     Database& drawings() { return *S.DrawingsDatabase; }
     Database& objects() { return *S.ObjectsDatabase; }
@@ -150,7 +137,6 @@ protected:
     }
 
     QStringList fonts_{"Arial", "DejaVu Sans", "DejaVu Serif", LongFont};
-    std::function<void()> savedWriter_;
 };
 
 TEST_F(ListChooserInventoryTest, EachKindAndSubModeInEachModeAsItOpens) {

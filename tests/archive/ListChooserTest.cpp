@@ -10,6 +10,7 @@
 #include "frame/State.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
+#include "ListChooserFixture.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
 
@@ -21,58 +22,24 @@
 using namespace velpo;
 using velpo::test::AppFixture;
 using velpo::test::findForm;
+using velpo::test::chooser;
+using velpo::test::ListChooserFixture;
+using velpo::test::messageBox;
+using velpo::test::openList;
+using velpo::test::rowButtonOf;
 
 namespace {
 
 const QChar CR(13);
 constexpr VbColour Grey = 0xC0C0C0, Yellow = 0x00FFFF, LightCyan = 0xFFFFC0;
 
-QuadroMostraLista* chooser() { return findForm<QuadroMostraLista>(); }
-QuadroMessaggi* messageBox() { return findForm<QuadroMessaggi>(); }
-
-// The row button that shows the entry whose name is `name` (first page).
-int rowButtonOf(const QString& name) {
-    for (int i = 1; i <= S.ListRowCount && i <= 20; ++i) {
-        const auto parts = readListEntry(S.ListRows[std::size_t(i)]);
-        if (parts && parts->name == name) return 100 + i;
-    }
-    return 0;
-}
-
-void openList(int kind, int subMode) {
-    S.ListKind = std::int16_t(kind);
-    S.ListSubMode = std::int16_t(subMode);
-    ShowChoiceList();
-}
-
 }  // namespace
 
-class ListChooserTest : public AppFixture {
+class ListChooserTest : public ListChooserFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        install();
-        openDatabases();
-        registerArchiveWindows();
-        savedWriter_ = frameDialogs().showTextWriter;
-        S.OperatingMode = 4;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanLatencyMs = 1000;
-        S.ActiveFolderCode = 1;
-    }
-    void TearDown() override {
-        frameDialogs().showTextWriter = savedWriter_;
-        AppFixture::TearDown();
-    }
-    Database& db() { return *S.DrawingsDatabase; }
-    void addFolder(int code, const QString& name) {
-        db().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (?, ?)").arg(S.DrawingFoldersTable), {code, name});
-    }
     int count(const QString& table, const QString& where = {}, const QVariantList& p = {}) {
         return db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(table, where), p).toInt();
     }
-    QString bitmaps() const { return S.DataDrive + S.BitmapsFolder; }
     void typeInWriter(const QString& text) {
         frameDialogs().showTextWriter = [this, text] {
             ++writerCalls_;
@@ -98,7 +65,6 @@ protected:
             S.TextLines = {QString(), text};
         };
     }
-    std::function<void()> savedWriter_;
     int writerCalls_ = 0;
     QStringList presets_;
 };

@@ -1,3 +1,4 @@
+#include "ArchiveFixture.h"
 #include "archive/Schema.h"
 #include "platform/Database.h"
 #include "platform/Error.h"
@@ -7,21 +8,13 @@
 #include <gtest/gtest.h>
 
 using namespace velpo;
+using velpo::test::errorOf;
 
 namespace {
 
 const QString kKey = QStringLiteral("chiave-di-prova-7Q");
 const TableNames kNames{QStringLiteral("CartelleDisegni"), QStringLiteral("Disegni"), QStringLiteral("AzioniDisegni"),
                         QStringLiteral("CartelleOggetti"), QStringLiteral("Oggetti"), QStringLiteral("AzioniOggetti")};
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // The three tables of one database, as the drawings and the objects databases share a shape.
 struct Family {

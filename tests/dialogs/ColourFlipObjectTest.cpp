@@ -12,6 +12,7 @@
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
+#include "support/QStringPrinting.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,8 +20,6 @@
 using namespace velpo;
 using velpo::test::shape;
 using velpo::test::twoPoint;
-
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

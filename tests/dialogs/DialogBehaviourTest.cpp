@@ -38,12 +38,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         registerWindows();
-        install();
-        openDatabases();
-        S.ScanLatencyMs = 1000;
-        S.SelectKey = 1;  // Enter selects, Space scans
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
+        installWithTestSwitches();
     }
 };
 

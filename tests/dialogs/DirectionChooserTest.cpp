@@ -3,15 +3,13 @@
 #include "frame/State.h"
 #include "frame/ToolCaption.h"
 #include "support/AppFixture.h"
+#include "support/QStringPrinting.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <map>
 
 using namespace velpo;
-
-// Readable failure messages for the texts.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/PictureSurface.h"
 #include "platform/Twips.h"
 #include "support/AppFixture.h"
+#include "support/EnvironmentFixture.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QImage>
 
 using namespace velpo;
+using velpo::test::env;
 using velpo::test::findForm;
 using velpo::test::shape;
 using velpo::test::twoPoint;
@@ -31,7 +33,6 @@ namespace {
 
 const QChar CR(13);
 
-AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
 QuadroSelectPrimitiva* selector() { return findForm<QuadroSelectPrimitiva>(); }
 
 int frameColourAt(int index) {
@@ -104,16 +105,11 @@ QString pictureRow(const QString& name, int position) {
 
 }  // namespace
 
-class ElementCommandsTest : public velpo::test::AppFixture {
+class ElementCommandsTest : public velpo::test::EnvironmentFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        install();
-        openDatabases();
-        S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (7, ' Animali ')");
-        S.ActiveFolderCode = 7;
-        S.ActiveFolderName = " Animali ";
-        S.ScanLatencyMs = 1000;
+        installWithAnimaliActive();
         toolDialogs().chooseDirection = [this] {
             ++directionAsked;
             S.ChosenDirection = 5;
@@ -124,11 +120,6 @@ protected:
         frameDialogs().showTextWriter = fakeTextWriter;
         registerListChooser(fakeListChooser);
         registerElementCommands();
-    }
-    void open(int mode) {
-        S.OperatingMode = i16(mode);
-        openEnvironment();
-        ASSERT_TRUE(env());
     }
     QString mediaFile(const QString& name) {
         const QString folder = S.DataDrive + S.MediaFolder;

@@ -5,6 +5,7 @@
 #include "frame/State.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
+#include "support/QStringPrinting.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,9 +13,6 @@
 
 using namespace velpo;
 using velpo::test::findForm;
-
-// Readable failure messages for the texts.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -42,12 +40,7 @@ class FontPanelTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        install();
-        openDatabases();
-        S.ScanLatencyMs = 1000;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
+        installWithTestSwitches();
         g_row.clear();
         g_asked.clear();
         registerListChooser([] {

@@ -12,6 +12,7 @@
 #include "platform/Error.h"
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
+#include "support/NameWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,14 +33,7 @@ protected:
         S.ScanLatencyMs = 1000;
         frameDialogs().showTextWriter = [this] {
             ++writerOpened;
-            const QString name = names.isEmpty() ? QString() : names.takeFirst();
-            if (name.isEmpty()) {
-                S.TextLineCount = 0;
-                return;
-            }
-            redim(S.TextLines, 1);
-            S.TextLines[1] = name;
-            S.TextLineCount = 1;
+            velpo::test::answerWithNextName(names);
         };
         registerListChooser([this] { S.ChosenListItem = chosenRow; });
         openEnvironment();

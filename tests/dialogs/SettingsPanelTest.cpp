@@ -15,7 +15,9 @@
 #include "platform/PictureSurface.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
+#include "support/EnvironmentFixture.h"
 #include "support/Fixtures.h"
+#include "support/QStringPrinting.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -25,18 +27,15 @@
 #include <map>
 
 using namespace velpo;
+using velpo::test::env;
 using velpo::test::findForm;
 using velpo::test::shape;
 using velpo::test::twoPoint;
-
-// Readable failure messages for the texts.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
 const QChar CR(13);
 
-AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
 QuadroSettaggi* panel() { return findForm<QuadroSettaggi>(); }
 QuadroSettaggiFont* fontPanel() { return findForm<QuadroSettaggiFont>(); }
 QuadroMessaggi* messageBox() { return findForm<QuadroMessaggi>(); }
@@ -145,18 +144,13 @@ std::ostream& operator<<(std::ostream& os, const StoredObject& o) {
 
 }  // namespace
 
-class SettingsPanelTest : public velpo::test::AppFixture {
+class SettingsPanelTest : public velpo::test::EnvironmentFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        install();
-        openDatabases();
-        S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (7, ' Animali ')");
+        installWithAnimaliActive();
         S.ObjectsDatabase->exec("INSERT INTO CartelleOggetti (CodiceCartellaObj, NomeCartellaObj) VALUES (3, 'Case')");
         S.ObjectsDatabase->exec("INSERT INTO CartelleOggetti (CodiceCartellaObj, NomeCartellaObj) VALUES (4, 'Alberi')");
-        S.ActiveFolderCode = 7;
-        S.ActiveFolderName = " Animali ";
-        S.ScanLatencyMs = 1000;
         S.SelectKey = 1;
         S.ScanKey = 2;
         redim(S.MessageTable, 12);
@@ -171,11 +165,6 @@ protected:
         frameDialogs().showTextWriter = fakeTextWriter;
         registerListChooser(fakeListChooser);
         registerSettingsPanelCommand();
-    }
-    void open(int mode) {
-        S.OperatingMode = i16(mode);
-        openEnvironment();
-        ASSERT_TRUE(env());
     }
     // Command 124 from the environment's button; the steps run while the panel is open.
     void withPanel(const std::function<void(velpo::test::Script&)>& steps) {

@@ -11,11 +11,13 @@
 #include "platform/Database.h"
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
+#include "support/EnvironmentFixture.h"
 #include "support/Fixtures.h"
 
 #include <limits>
 
 using namespace velpo;
+using velpo::test::env;
 using velpo::test::findForm;
 using velpo::test::shape;
 using velpo::test::twoPoint;
@@ -24,7 +26,6 @@ namespace {
 
 const QChar CR(13);
 
-AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
 QuadroSettaggi* panel() { return findForm<QuadroSettaggi>(); }
 QuadroMostraLista* chooser() { return findForm<QuadroMostraLista>(); }
 

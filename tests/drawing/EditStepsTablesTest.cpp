@@ -1,5 +1,6 @@
 // Every edit step in every direction on every kind it works on, with its exact change, and
 // the limits of each step on each axis at the bound and one unit beyond it.
+#include "EditStepsFixture.h"
 #include "drawing/EditSteps.h"
 #include "drawing/Selection.h"
 #include "frame/State.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace velpo;
+using velpo::test::EditStepsFixture;
 using velpo::test::shape;
 using velpo::test::twoPoint;
 
@@ -47,15 +49,9 @@ DrawingAction full(int kind) {
     return a;
 }
 
-class EditStepsTablesTest : public ::testing::Test {
+class EditStepsTablesTest : public EditStepsFixture {
 protected:
-    void SetUp() override {
-        resetProgramState();
-        S.MoveStep = Step;
-        S.AngleStep = 0.02f;
-        S.ResizeFactorStep = 0.025f;
-        resetBeepCount();
-    }
+    EditStepsTablesTest() : EditStepsFixture(Step) {}
 
     bool refused(WorkRecord& w, int button, int key) {
         const int before = beepCount();
@@ -63,35 +59,6 @@ protected:
         ApplyEditStep(w, ctx);
         return beepCount() > before;
     }
-
-    bool objectKey(int button, int key) {
-        S.ActiveObjectBackup = S.ActiveObjectActions;
-        for (int i = 1; i <= S.ActiveObjectActionCount; ++i) {
-            WorkRecord w = toWorkRecord(S.ActiveObjectActions[i]);
-            EditContext ctx{.modifyButton = button, .editKeyCode = key, .objectMode = true,
-                            .refusedKeyCode = refusedKey, .objectStepX = stepX, .objectStepY = stepY};
-            ApplyEditStep(w, ctx);
-            if (refusedKey > 0) break;
-            storeWorkRecord(w, S.ActiveObjectActions[i]);
-        }
-        if (refusedKey > 0) {
-            S.ActiveObjectActions = S.ActiveObjectBackup;
-            return false;
-        }
-        return true;
-    }
-
-    void takeObject(std::initializer_list<DrawingAction> actions) {
-        S.ActiveObjectActions.assign(1, DrawingAction{});
-        for (const auto& a : actions) S.ActiveObjectActions.push_back(a);
-        S.ActiveObjectActionCount = std::int16_t(actions.size());
-        SaveActiveObjectBounds();
-        stepX = (S.SavedBoundsMaxX - S.SavedBoundsMinX) / 10;
-        stepY = (S.SavedBoundsMaxY - S.SavedBoundsMinY) / 10;
-    }
-
-    std::int16_t refusedKey = 0;
-    std::int32_t stepX = 0, stepY = 0;
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "EditStepsFixture.h"
 #include "drawing/EditSteps.h"
 #include "drawing/Selection.h"
 #include "frame/State.h"
@@ -10,6 +11,7 @@
 #include <limits>
 
 using namespace velpo;
+using velpo::test::EditStepsFixture;
 using velpo::test::shape;
 using velpo::test::twoPoint;
 
@@ -17,15 +19,9 @@ namespace {
 
 constexpr int Left = 37, Up = 38, Right = 39, Down = 40;
 
-class EditStepsTest : public ::testing::Test {
+class EditStepsTest : public EditStepsFixture {
 protected:
-    void SetUp() override {
-        resetProgramState();
-        S.MoveStep = 50;
-        S.AngleStep = 0.02f;
-        S.ResizeFactorStep = 0.025f;
-        resetBeepCount();
-    }
+    EditStepsTest() : EditStepsFixture(50) {}
 
     // One step on a record; tells whether it was refused (a beep).
     bool refused(WorkRecord& w, int button, int key, bool object = false) {
@@ -35,38 +31,6 @@ protected:
         ApplyEditStep(w, ctx);
         return beepCount() > before;
     }
-
-    // One key on the active object as the drawing window applies it: every action in turn,
-    // the whole object put back when a step is refused. Returns true when accepted.
-    bool objectKey(int button, int key) {
-        S.ActiveObjectBackup = S.ActiveObjectActions;
-        for (int i = 1; i <= S.ActiveObjectActionCount; ++i) {
-            WorkRecord w = toWorkRecord(S.ActiveObjectActions[i]);
-            EditContext ctx{.modifyButton = button, .editKeyCode = key, .objectMode = true,
-                            .refusedKeyCode = refusedKey, .objectStepX = stepX, .objectStepY = stepY};
-            ApplyEditStep(w, ctx);
-            if (refusedKey > 0) break;
-            storeWorkRecord(w, S.ActiveObjectActions[i]);
-        }
-        if (refusedKey > 0) {
-            S.ActiveObjectActions = S.ActiveObjectBackup;
-            return false;
-        }
-        return true;
-    }
-
-    // Takes the given actions as the active object, its box saved as a selection saves it.
-    void takeObject(std::initializer_list<DrawingAction> actions) {
-        S.ActiveObjectActions.assign(1, DrawingAction{});
-        for (const auto& a : actions) S.ActiveObjectActions.push_back(a);
-        S.ActiveObjectActionCount = std::int16_t(actions.size());
-        SaveActiveObjectBounds();
-        stepX = (S.SavedBoundsMaxX - S.SavedBoundsMinX) / 10;
-        stepY = (S.SavedBoundsMaxY - S.SavedBoundsMinY) / 10;
-    }
-
-    std::int16_t refusedKey = 0;
-    std::int32_t stepX = 0, stepY = 0;
 };
 
 DrawingAction fill(float x, float y) {

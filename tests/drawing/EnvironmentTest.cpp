@@ -6,40 +6,31 @@
 #include "platform/Database.h"
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
+#include "support/EnvironmentFixture.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 
 using namespace velpo;
+using velpo::test::env;
 
 namespace {
-AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
 int frameColourAt(int index) {
     auto* f = env()->frame(index);
     return f->isVisible() ? f->colour() : -1;
 }
 }  // namespace
 
-class EnvironmentTest : public velpo::test::AppFixture {
+class EnvironmentTest : public velpo::test::EnvironmentFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        install();
-        openDatabases();
-        S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (7, ' Animali ')");
-        S.ActiveFolderCode = 7;
-        S.ActiveFolderName = " Animali ";
-        S.ScanLatencyMs = 1000;
+        installWithAnimaliActive();
         toolDialogs().chooseDirection = [this] {
             ++chooserOpened;
             S.ChosenDirection = i16(nextDirection);
             return nextDirection;
         };
-    }
-    void open(int mode) {
-        S.OperatingMode = i16(mode);
-        openEnvironment();
-        ASSERT_TRUE(env());
     }
     // One committed line, so that the commands that need a drawing accept.
     void oneAction() {

@@ -8,6 +8,7 @@
 #include "frame/State.h"
 #include "platform/Database.h"
 #include "support/AppFixture.h"
+#include "support/NameWriter.h"
 
 using namespace velpo;
 
@@ -31,14 +32,7 @@ protected:
         frameDialogs().showTextWriter = [this] {
             openings.push_back({S.TextMaxLength, S.ErrorSection, S.TextLineCount,
                                 S.TextLineCount > 0 ? S.TextLines[1] : QString()});
-            const QString name = names.isEmpty() ? QString() : names.takeFirst();
-            if (name.isEmpty()) {
-                S.TextLineCount = 0;
-                return;
-            }
-            redim(S.TextLines, 1);
-            S.TextLines[1] = name;
-            S.TextLineCount = 1;
+            velpo::test::answerWithNextName(names);
         };
         registerListChooser([] { S.ChosenListItem.clear(); });
         openEnvironment();

@@ -1,5 +1,6 @@
 // The main menu as a user sees and works it: its buttons, labels and places, the active folder's
 // caption and file, and what each button does with each answer of the windows it opens.
+#include "LabelLookup.h"
 #include "frame/MenuGenerale.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/ScreenSwitch.h"
@@ -17,6 +18,7 @@
 
 using namespace velpo;
 using velpo::test::findForm;
+using velpo::test::labelWithText;
 
 namespace {
 const QChar CR(13);
@@ -27,11 +29,6 @@ int highlighted(const MenuGenerale* m) {
         if (m->frame(i)->isVisible()) shown = i, ++count;
     return count == 1 ? shown : -count;
 }
-Label* labelWithText(QWidget* w, const QString& text) {
-    for (QWidget* c : w->findChildren<QWidget*>())
-        if (auto* l = dynamic_cast<Label*>(c); l && l->text() == text) return l;
-    return nullptr;
-}
 const QString NoFolderMessage = QStringList{"ATTENZIONE!", "Non esiste alcuna Cartella Attiva!", "E' impossibile disegnare!",
                                             "E' necessario scegliere prima una Cartella!", "Premere «OK» per proseguire!"}
                                     .join(CR);
@@ -41,12 +38,7 @@ class MainMenuTablesTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        install();
-        openDatabases();
-        S.ScanLatencyMs = 1000;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
+        installWithTestSwitches();
     }
     MenuGenerale* openMenu(int mode) {
         S.OperatingMode = std::int16_t(mode);

@@ -1,5 +1,6 @@
 // The message box by its tables: the layout, the first highlighted button of every kind and
 // default, the answer of every button, the scan over the visible buttons only, and the beep.
+#include "MessageBoxHelpers.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
 #include "platform/Application.h"
@@ -7,18 +8,11 @@
 #include "support/AppFixture.h"
 
 using namespace velpo;
+using velpo::test::box;
+using velpo::test::highlighted;
 
 namespace {
 const QChar CR(13);
-QuadroMessaggi* box() { return qobject_cast<QuadroMessaggi*>(Form::topForm()); }
-int highlighted() {
-    auto* b = box();
-    if (!b) return 0;
-    int shown = 0, count = 0;
-    for (int i = 101; i <= 103; ++i)
-        if (b->frame(i)->isVisible()) shown = i, ++count;
-    return count == 1 ? shown : -count;
-}
 std::vector<int> visibleButtons() {
     std::vector<int> v;
     for (int i = 101; i <= 103; ++i)

@@ -1,3 +1,4 @@
+#include "MessageBoxHelpers.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
 #include "frame/Startup.h"
@@ -9,18 +10,8 @@
 #include <QTextLayout>
 
 using namespace velpo;
-
-namespace {
-QuadroMessaggi* box() { return qobject_cast<QuadroMessaggi*>(Form::topForm()); }
-int highlighted() {
-    auto* b = box();
-    if (!b) return 0;
-    int shown = 0, count = 0;
-    for (int i = 101; i <= 103; ++i)
-        if (b->frame(i)->isVisible()) shown = i, ++count;
-    return count == 1 ? shown : -count;
-}
-}  // namespace
+using velpo::test::box;
+using velpo::test::highlighted;
 
 class MessageBoxTest : public velpo::test::AppFixture {
 protected:

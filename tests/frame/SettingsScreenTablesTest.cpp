@@ -1,6 +1,9 @@
 // The settings screen by its tables: every text and place, every key in every mode chosen on the
 // screen with either switch assignment, the latency box's filter and value, and the limits of
 // the pace where its frame shows and where it is hidden.
+#include "LabelLookup.h"
+#include "MessageBoxHelpers.h"
+#include "SettingsScreenTexts.h"
 #include "frame/ConfigurazioniGenerali.h"
 #include "frame/MenuGenerale.h"
 #include "frame/QuadroMessaggi.h"
@@ -17,33 +20,17 @@
 
 using namespace velpo;
 using velpo::test::findForm;
+using velpo::test::labelWithText;
+using velpo::test::AboveRefusal;
+using velpo::test::BelowRefusal;
+using velpo::test::box;
+using velpo::test::Confirmation;
+using velpo::test::lines;
+using velpo::test::UnsavedQuestion;
 
 namespace {
-const QChar CR(13);
 ConfigurazioniGenerali* screen() { return findForm<ConfigurazioniGenerali>(); }
-QuadroMessaggi* box() { return qobject_cast<QuadroMessaggi*>(Form::topForm()); }
-QString lines(std::initializer_list<const char*> parts) {
-    QStringList l;
-    for (const char* p : parts) l << QString::fromUtf8(p);
-    return l.join(CR);
-}
-const QString BelowRefusal = lines({"ATTENZIONE!", "Il «Tempo Latenza Scansione» NON può",
-                                    "essere inferiore a 500 millisecondi!", "Premere «OK» per continuare!"});
-const QString AboveRefusal = lines({"ATTENZIONE!", "Il «Tempo Latenza Scansione» NON può",
-                                    "essere maggiore di 5000 millisecondi!", "Premere «OK» per continuare!"});
-const QString Confirmation = lines({"La registrazione delle Configurazioni Generali", "è avvenuta correttamente!",
-                                    "Premere «OK» per continuare!"});
-const QString UnsavedQuestion =
-    lines({"ATTENZIONE!", "Sono state modificate le Configurazioni Gene-",
-           "rali ma NON è stata effettuata la loro registra-", "zione!",
-           "Se si prosegue TUTTI i cambiamenti apportati", "verranno PERSI DEFINITIVAMENTE!",
-           "Premere «OK» per proseguire ugualmente", "oppure «Annulla» per Abbandonare!"});
 
-Label* labelWithText(QWidget* w, const QString& text) {
-    for (QWidget* c : w->findChildren<QWidget*>())
-        if (auto* l = dynamic_cast<Label*>(c); l && l->text() == text) return l;
-    return nullptr;
-}
 const char* const Columns[] = {"ModalitàFunzionamento", "TastoScelta", "TastoScansione", "TipoInversioneScansione",
                                "TempoLatenzaScansione"};
 }  // namespace

@@ -1,3 +1,5 @@
+#include "MessageBoxHelpers.h"
+#include "SettingsScreenTexts.h"
 #include "frame/ConfigurazioniGenerali.h"
 #include "frame/MenuGenerale.h"
 #include "frame/QuadroMessaggi.h"
@@ -12,29 +14,17 @@
 
 using namespace velpo;
 using velpo::test::findForm;
+using velpo::test::AboveRefusal;
+using velpo::test::BelowRefusal;
+using velpo::test::box;
+using velpo::test::Confirmation;
+using velpo::test::lines;
+using velpo::test::UnsavedQuestion;
 
 namespace {
 ConfigurazioniGenerali* screen() { return findForm<ConfigurazioniGenerali>(); }
-QuadroMessaggi* box() { return qobject_cast<QuadroMessaggi*>(Form::topForm()); }
-
-QString lines(std::initializer_list<const char*> parts) {
-    QStringList l;
-    for (const char* p : parts) l << QString::fromUtf8(p);
-    return l.join(QChar(13));
-}
 const QString EmptyRefusal = lines(
     {"ATTENZIONE!", "Il «Tempo Latenza Scansione» NON", "può essere vuoto!", "Premere «OK» per continuare!"});
-const QString BelowRefusal = lines({"ATTENZIONE!", "Il «Tempo Latenza Scansione» NON può",
-                                    "essere inferiore a 500 millisecondi!", "Premere «OK» per continuare!"});
-const QString AboveRefusal = lines({"ATTENZIONE!", "Il «Tempo Latenza Scansione» NON può",
-                                    "essere maggiore di 5000 millisecondi!", "Premere «OK» per continuare!"});
-const QString Confirmation = lines({"La registrazione delle Configurazioni Generali", "è avvenuta correttamente!",
-                                    "Premere «OK» per continuare!"});
-const QString UnsavedQuestion =
-    lines({"ATTENZIONE!", "Sono state modificate le Configurazioni Gene-",
-           "rali ma NON è stata effettuata la loro registra-", "zione!",
-           "Se si prosegue TUTTI i cambiamenti apportati", "verranno PERSI DEFINITIVAMENTE!",
-           "Premere «OK» per proseguire ugualmente", "oppure «Annulla» per Abbandonare!"});
 }  // namespace
 
 class SettingsScreenTest : public velpo::test::AppFixture {

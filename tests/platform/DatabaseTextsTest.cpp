@@ -2,6 +2,7 @@
 // of its typed reads and of table names on both sides.
 #include "platform/Database.h"
 #include "platform/Error.h"
+#include "support/QStringPrinting.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
@@ -17,8 +18,6 @@
 #include <vector>
 
 using namespace velpo;
-
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -83,6 +83,15 @@ void AppFixture::installWithTheGeneralFolderActive() {
     S.ActiveFolderName = systemDrawingFolderName();
 }
 
+void AppFixture::installWithTestSwitches() {
+    install();
+    openDatabases();
+    S.ScanLatencyMs = 1000;
+    S.SelectKey = 1;
+    S.ScanKey = 2;
+    S.ScanInversionMode = 1;
+}
+
 void AppFixture::openDatabases() {
     SetFolderSettings(root());
     SetDatabaseFileSettings(root());
