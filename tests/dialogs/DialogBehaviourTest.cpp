@@ -179,10 +179,7 @@ TEST_F(DialogBehaviourTest, ElementSelectorButtonsChosenBySwitchInEachMode) {
     for (int mode = 1; mode <= 4; ++mode) {
         startAnotherRun();
         openDatabases();
-        S.ScanLatencyMs = 1000;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
+        useTestSwitches();
         S.OperatingMode = i16(mode);
         openEnvironment();
         ASSERT_TRUE(env());
@@ -266,10 +263,7 @@ TEST_F(DialogBehaviourTest, SettingsPanelButtonsChosenBySwitchInEachMode) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << ", button " << c.button);
             startAnotherRun();
             openDatabases();
-            S.ScanLatencyMs = 1000;
-            S.SelectKey = 1;
-            S.ScanKey = 2;
-            S.ScanInversionMode = 1;
+            useTestSwitches();
             S.OperatingMode = i16(mode);
             openEnvironment();
             ASSERT_TRUE(env());
@@ -436,10 +430,7 @@ TEST_F(DialogBehaviourTest, EachDialogTakesItsModesSwitchesAndNoOtherKey) {
             SCOPED_TRACE(testing::Message() << d.name << " in mode " << mode);
             startAnotherRun();
             openDatabases();
-            S.ScanLatencyMs = 1000;
-            S.SelectKey = 1;
-            S.ScanKey = 2;
-            S.ScanInversionMode = 1;
+            useTestSwitches();
             S.OperatingMode = i16(mode);
             openEnvironment();
             ASSERT_TRUE(env());
@@ -507,10 +498,7 @@ TEST_F(DialogBehaviourTest, TheEnvironmentsCaptionNamesThePanelsHighlightedButto
             SCOPED_TRACE(testing::Message() << p.name << " in mode " << mode);
             startAnotherRun();
             openDatabases();
-            S.ScanLatencyMs = 1000;
-            S.SelectKey = 1;
-            S.ScanKey = 2;
-            S.ScanInversionMode = 1;
+            useTestSwitches();
             S.OperatingMode = i16(mode);
             openEnvironment();
             ASSERT_TRUE(env());

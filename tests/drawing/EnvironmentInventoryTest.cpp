@@ -64,10 +64,7 @@ protected:
             "INSERT OR IGNORE INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (7, 'Animali')");
         S.ActiveFolderCode = 7;
         S.ActiveFolderName = "Animali";
-        S.ScanLatencyMs = 1000;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
+        useTestSwitches();
         toolDialogs().chooseDirection = [] {
             S.ChosenDirection = 1;
             return 1;

@@ -83,13 +83,17 @@ void AppFixture::installWithTheGeneralFolderActive() {
     S.ActiveFolderName = systemDrawingFolderName();
 }
 
-void AppFixture::installWithTestSwitches() {
-    install();
-    openDatabases();
+void AppFixture::useTestSwitches() {
     S.ScanLatencyMs = 1000;
     S.SelectKey = 1;
     S.ScanKey = 2;
     S.ScanInversionMode = 1;
+}
+
+void AppFixture::installWithTestSwitches() {
+    install();
+    openDatabases();
+    useTestSwitches();
 }
 
 void AppFixture::openDatabases() {

@@ -58,7 +58,10 @@ protected:
     void openDatabases();
     // Installs, opens the databases and makes the system drawing folder the active one.
     void installWithTheGeneralFolderActive();
-    // Installs and opens the databases; scan latency 1000 ms, Enter selects, Space scans, inversion mode 1.
+    // The switches the tests work with: scan latency 1000 ms, Enter selects, Space scans,
+    // inversion mode 1.
+    void useTestSwitches();
+    // Installs, opens the databases and sets the test switches.
     void installWithTestSwitches();
     // Writes one setting into the stored configuration record.
     void storeConfig(const char* column, int value);
