@@ -40,7 +40,7 @@ QString AmbienteDisegno::folderTitle(bool withProgramma) {
 
 AmbienteDisegno* AmbienteDisegno::instance() { return g_instance && !g_instance->isUnloaded() ? g_instance.data() : nullptr; }
 
-AmbienteDisegno::AmbienteDisegno() : ScanningWindow(101, 133) {
+AmbienteDisegno::AmbienteDisegno() : ScanningWindow(FirstDrawingCommand, LastDrawingCommand) {
     g_instance = this;
     setWindowTitle(QStringLiteral("|"));
     setClientSizeTwips(15270, 11145);

@@ -971,6 +971,7 @@ TEST_F(EnvironmentTest, ModeThreeEnterOnTheCommandGoesOnWithANewDirectionOrEndsA
 
 #include "dialogs/Registration.h"
 #include "drawing/DrawingCommands.h"
+#include "platform/System.h"
 
 #include <QFile>
 #include <algorithm>
@@ -1041,8 +1042,30 @@ TEST_F(EnvironmentTest, EachCommandHasOneRowWithItsDescriptionPictureSectionAndH
     EXPECT_EQ(drawingCommand(134), nullptr);
     EXPECT_TRUE(commandsWithoutHandler().empty());
 
-    // A provider fills exactly its own rows, and the start-up stops on a row left without a
-    // handler: a command is never lost, nor claimed twice.
+    // A click on an index that is no command only beeps, under the dispatcher's own section; so
+    // does one on a row left without a handler, under the row's section.
+    open(3);
+    for (int index : {100, 134}) {
+        SCOPED_TRACE(index);
+        const int beeps = beepCount();
+        env()->TastoDisegno_Click(index);
+        EXPECT_EQ(S.ErrorSection, NoCommandSection);
+        EXPECT_EQ(NoCommandSection, 1290);
+        EXPECT_EQ(beepCount(), beeps + 1);
+    }
+    AmbienteDisegno::registerCommandBlock(127, nullptr);
+    const int beeps = beepCount();
+    env()->TastoDisegno_Click(127);
+    EXPECT_EQ(S.ErrorSection, 1262);
+    EXPECT_EQ(beepCount(), beeps + 1);
+    registerWindows();
+    EXPECT_TRUE(commandsWithoutHandler().empty());
+}
+
+// A provider fills exactly its own rows, and the start-up stops on a row left without a handler:
+// a command is never lost, nor claimed twice.
+TEST_F(EnvironmentTest, EachProviderFillsExactlyItsRowsAndTheStartUpStopsOnARowWithoutAHandler) {
+    using enum CommandProvider;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const CommandHandler stub = [](AmbienteDisegno&) {};
     EXPECT_DEATH(provideCommandHandlers(FileCommands, {{119, stub}}), "FileCommands provides no handler for command 132");
