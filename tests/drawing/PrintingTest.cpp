@@ -530,6 +530,7 @@ TEST_F(PrintingTest, ThePrintedPageHeldAsAPictureForEachKindOfElement) {
         {"picture", "Immagine", false, false},
         {"all", "Tutto  insieme", false, false},
         {"all", "Tutto", true, false},
+        {"all", "Tutto", true, true},  // S I leaves the canvas as it is: the line is on it still
     };
     for (const Case& c : cases) {
         const QString picture = QLatin1String(c.state) + (c.background ? QStringLiteral("-background") : QString());
