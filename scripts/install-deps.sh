@@ -8,6 +8,7 @@ packages=(
   libsqlcipher-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils
   xvfb xauth libx11-dev libxtst-dev
 )
 for arg in "$@"; do
