@@ -2,8 +2,8 @@
 
 #include "dialogs/QuadroSelectPrimitiva.h"
 #include "drawing/AmbienteDisegno.h"
-#include "drawing/DrawingCommands.h"
 #include "drawing/CheckedArithmetic.h"
+#include "drawing/DrawingCommands.h"
 #include "drawing/Rendering.h"
 #include "drawing/Selection.h"
 #include "frame/DialogRegistry.h"
@@ -340,13 +340,12 @@ void importPicture(AmbienteDisegno& w) {
 }  // namespace
 
 void registerElementCommands() {
-    provideCommandHandlers(CommandProvider::ElementCommands, {
-                                                                 {121, takeElement},
-                                                                 {122, duplicateLast},
-                                                                 {125, redrawLastObject},
-                                                                 {128, writeText},
-                                                                 {129, importPicture},
-                                                             });
+    provideCommandHandlers(CommandProvider::ElementCommands,
+                           {{121, takeElement},
+                            {122, duplicateLast},
+                            {125, redrawLastObject},
+                            {128, writeText},
+                            {129, importPicture}});
 }
 
 }  // namespace velpo

@@ -219,13 +219,12 @@ bool FlipActiveObject(int side, double canvasWidth, double canvasHeight) {
 }
 
 void registerColourFlipObjectCommands() {
-    provideCommandHandlers(CommandProvider::ObjectCommands, {
-                                                                {115, chooseZoneColour},
-                                                                {116, toggleShapeFill},
-                                                                {123, flipObject},
-                                                                {126, toggleCopyOrMove},
-                                                                {127, deleteSelection},
-                                                            });
+    provideCommandHandlers(CommandProvider::ObjectCommands,
+                           {{115, chooseZoneColour},
+                            {116, toggleShapeFill},
+                            {123, flipObject},
+                            {126, toggleCopyOrMove},
+                            {127, deleteSelection}});
 }
 
 }  // namespace velpo
