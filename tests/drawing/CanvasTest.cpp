@@ -206,6 +206,11 @@ public:
     Steps& canvas(const char* state) {
         return hold(state, [] { return env() ? env()->canvas()->composedImage() : QImage(); });
     }
+    // The canvas shows the drawing of every kind as it was drawn, and nothing else.
+    Steps& drawingAlone() {
+        return holdAs(QStringLiteral("drawing/canvas/every-kind"),
+                      [] { return env() ? env()->canvas()->composedImage() : QImage(); });
+    }
     // The undo timeline's preview.
     Steps& timeline(const char* state) {
         return hold(state, [] {
@@ -223,7 +228,10 @@ public:
 
 private:
     Steps& hold(const char* state, std::function<QImage()> picture) {
-        const QString name = QStringLiteral("drawing/canvas/") + sequence_ + QLatin1Char('-') + QString::fromLatin1(state);
+        return holdAs(QStringLiteral("drawing/canvas/") + sequence_ + QLatin1Char('-') + QString::fromLatin1(state),
+                      std::move(picture));
+    }
+    Steps& holdAs(const QString& name, std::function<QImage()> picture) {
         s_.call([name, picture = std::move(picture)] { EXPECT_TRUE(test::matchesPicture(picture(), name)); });
         return *this;
     }
@@ -244,29 +252,35 @@ void undoTo(Steps& t, int newest, int k) {
 
 const Sequence Sequences[] = {
     // ---- Each command, then Annulla: the committed drawing alone again.
-    {"cancel-line", [](Steps& t) { t.everyKindDrawn().cmd(101).canvas("preview").cmd(118).canvas("cancelled"); }},
-    {"cancel-arc", [](Steps& t) { t.everyKindDrawn().cmd(102).canvas("preview").cmd(118).canvas("cancelled"); }},
-    {"cancel-rectangle", [](Steps& t) { t.everyKindDrawn().cmd(103).canvas("preview").cmd(118).canvas("cancelled"); }},
-    {"cancel-ellipse", [](Steps& t) { t.everyKindDrawn().cmd(104).canvas("preview").cmd(118).canvas("cancelled"); }},
+    {"cancel-line", [](Steps& t) { t.everyKindDrawn().cmd(101).canvas("preview").cmd(118).drawingAlone(); }},
+    {"cancel-arc", [](Steps& t) { t.everyKindDrawn().cmd(102).canvas("preview").cmd(118).drawingAlone(); }},
+    {"cancel-rectangle", [](Steps& t) { t.everyKindDrawn().cmd(103).canvas("preview").cmd(118).drawingAlone(); }},
+    {"cancel-ellipse", [](Steps& t) { t.everyKindDrawn().cmd(104).canvas("preview").cmd(118).drawingAlone(); }},
     {"cancel-edit",
      [](Steps& t) {
-         t.everyKindDrawn().cmd(101).cmd(106).right(20).canvas("edited").cmd(118).canvas("cancelled");
+         t.everyKindDrawn().cmd(101).cmd(106).right(20).canvas("edited").cmd(118).drawingAlone();
      }},
-    {"cancel-fill", [](Steps& t) { t.everyKindDrawn().cmd(114).left(30).cmd(118).canvas("cancelled"); }},
+    {"cancel-fill", [](Steps& t) { t.everyKindDrawn().cmd(114).left(30).cmd(118).drawingAlone(); }},
     {"cancel-selection",
-     [](Steps& t) { t.everyKindDrawn().cmd(120).down(10).canvas("preview").cmd(118).canvas("cancelled"); }},
+     [](Steps& t) { t.everyKindDrawn().cmd(120).down(10).canvas("preview").cmd(118).drawingAlone(); }},
     {"cancel-object",
      [](Steps& t) {
          t.everyKindDrawn().select(0, 0, 14144, 10000).canvas("object").cmd(113).right(10).canvas("moved");
-         t.cmd(113).cmd(118).canvas("cancelled");
+         t.cmd(113).cmd(118).drawingAlone();
      }},
     {"cancel-text",
-     [](Steps& t) { t.everyKindDrawn().cmd(128).canvas("preview").down(10).canvas("moved").cmd(118).canvas("cancelled"); }},
+     [](Steps& t) { t.everyKindDrawn().cmd(128).canvas("preview").down(10).canvas("moved").cmd(118).drawingAlone(); }},
     {"cancel-picture",
-     [](Steps& t) { t.everyKindDrawn().cmd(129).canvas("preview").up(10).canvas("moved").cmd(118).canvas("cancelled"); }},
-    {"cancel-duplicate", [](Steps& t) { t.everyKindDrawn().cmd(122).canvas("preview").cmd(118).canvas("cancelled"); }},
+     [](Steps& t) { t.everyKindDrawn().cmd(129).canvas("preview").up(10).canvas("moved").cmd(118).drawingAlone(); }},
+    {"cancel-duplicate", [](Steps& t) { t.everyKindDrawn().cmd(122).canvas("preview").cmd(118).drawingAlone(); }},
+    {"cancel-redrawn-object",
+     [](Steps& t) {
+         t.everyKindDrawn().select(0, 0, 5000, 7500).cmd(117).canvas("committed");
+         t.cmd(125).canvas("again").cmd(118).canvas("cancelled");
+     }},
     {"cancel-taken-element",
      [](Steps& t) {
+         // Taking an element turns the drawing's fills into their markers, for good.
          t.everyKindDrawn().cmd(121).selector(105).selector(104).selector(101).canvas("taken").cmd(118).canvas("cancelled");
      }},
 
@@ -328,12 +342,12 @@ const Sequence Sequences[] = {
          t.cmd(115).choose<QuadroSceltaColore1>(109).cmd(103).cmd(117).cmd(114).left(40).cmd(117).canvas("before");
          t.cmd(119).answerFirst().cmd(103).cmd(117).cmd(114).cmd(117).canvas("filled");
      }},
-    {"new-answered-no", [](Steps& t) { t.everyKindDrawn().cmd(119).answerDefault().canvas("kept"); }},
+    {"new-answered-no", [](Steps& t) { t.everyKindDrawn().cmd(119).answerDefault().drawingAlone(); }},
 
     // ---- Selections.
     {"select-nothing",
      [](Steps& t) {
-         t.everyKindDrawn().cmd(120).canvas("rectangle").cmd(117).canvas("asking").answerDefault().canvas("answered");
+         t.everyKindDrawn().cmd(120).canvas("rectangle").cmd(117).canvas("asking").answerDefault().drawingAlone();
      }},
     {"select-each-kind",
      [](Steps& t) {
@@ -344,7 +358,7 @@ const Sequence Sequences[] = {
          t.select(10000, 4400, 13000, 7600).canvas("ellipse").cmd(118);
          t.select(2300, 5400, 2500, 5600).canvas("fill").cmd(118);
          t.select(4700, 7900, 7500, 9100).canvas("text").cmd(118);
-         t.select(9900, 8400, 12600, 9800).canvas("picture").cmd(118).canvas("none");
+         t.select(9900, 8400, 12600, 9800).canvas("picture").cmd(118).drawingAlone();
      }},
 
     // ---- Each kind in a colour, a width, a fill and a font other than the defaults.
