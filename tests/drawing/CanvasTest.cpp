@@ -9,6 +9,7 @@
 #include "dialogs/QuadroSelectPrimitiva.h"
 #include "dialogs/QuadroUndo.h"
 #include "drawing/AmbienteDisegno.h"
+#include "drawing/UndoSnapshots.h"
 #include "frame/DialogRegistry.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/ScreenSwitch.h"
@@ -21,7 +22,9 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QCoreApplication>
 #include <functional>
+#include <span>
 #include <vector>
 
 using namespace velpo;
@@ -243,15 +246,14 @@ struct Sequence {
     const char* name;
     std::function<void(Steps&)> steps;
 };
-void PrintTo(const Sequence& s, std::ostream* os) { *os << s.name; }
 
 // Undo to step k of the timeline (opened at its newest step n), confirmed.
 void undoTo(Steps& t, int newest, int k) {
     t.cmd(118).key(Qt::Key_Left, newest - k).key(Qt::Key_Return).answerFirst();
 }
 
-const Sequence Sequences[] = {
-    // ---- Each command, then Annulla: the committed drawing alone again.
+// ---- Each command, then Annulla: the committed drawing alone again.
+const Sequence Cancels[] = {
     {"cancel-line", [](Steps& t) { t.everyKindDrawn().cmd(101).canvas("preview").cmd(118).drawingAlone(); }},
     {"cancel-arc", [](Steps& t) { t.everyKindDrawn().cmd(102).canvas("preview").cmd(118).drawingAlone(); }},
     {"cancel-rectangle", [](Steps& t) { t.everyKindDrawn().cmd(103).canvas("preview").cmd(118).drawingAlone(); }},
@@ -283,8 +285,10 @@ const Sequence Sequences[] = {
          // Taking an element turns the drawing's fills into their markers, for good.
          t.everyKindDrawn().cmd(121).selector(105).selector(104).selector(101).canvas("taken").cmd(118).canvas("cancelled");
      }},
+};
 
-    // ---- Each command, then the commit.
+// ---- Each command, then the commit.
+const Sequence Commits[] = {
     {"commit-line", [](Steps& t) { t.everyKindDrawn().cmd(101).cmd(117).canvas("committed"); }},
     {"commit-arc", [](Steps& t) { t.everyKindDrawn().cmd(102).cmd(117).canvas("committed"); }},
     {"commit-rectangle", [](Steps& t) { t.everyKindDrawn().cmd(103).cmd(117).canvas("committed"); }},
@@ -305,8 +309,10 @@ const Sequence Sequences[] = {
      [](Steps& t) {
          t.everyKindDrawn().cmd(126).select(0, 0, 5000, 7500).cmd(113).right(60).cmd(113).cmd(117).canvas("committed");
      }},
+};
 
-    // ---- Undo to each step, through the timeline's preview at each step.
+// ---- Undo to each step, through the timeline's preview at each step.
+const Sequence Undos[] = {
     {"undo",
      [](Steps& t) {
          // 1 a rectangle, 2 an ellipse, 3 a fill inside both, 4 a line.
@@ -329,8 +335,10 @@ const Sequence Sequences[] = {
          undoTo(t, 4, 4);
          t.canvas("undone-to-4");
      }},
+};
 
-    // ---- "Nuovo Disegno", then the commands that read what it keeps.
+// ---- "Nuovo Disegno", then the commands that read what it keeps.
+const Sequence NewDrawings[] = {
     {"new-then-last-object",
      [](Steps& t) {
          t.everyKindDrawn().select(0, 0, 5000, 7500).cmd(117).cmd(119).answerFirst().canvas("new");
@@ -343,8 +351,10 @@ const Sequence Sequences[] = {
          t.cmd(119).answerFirst().cmd(103).cmd(117).cmd(114).cmd(117).canvas("filled");
      }},
     {"new-answered-no", [](Steps& t) { t.everyKindDrawn().cmd(119).answerDefault().drawingAlone(); }},
+};
 
-    // ---- Selections.
+// ---- Selections.
+const Sequence Selections[] = {
     {"select-nothing",
      [](Steps& t) {
          t.everyKindDrawn().cmd(120).canvas("rectangle").cmd(117).canvas("asking").answerDefault().drawingAlone();
@@ -360,8 +370,10 @@ const Sequence Sequences[] = {
          t.select(4700, 7900, 7500, 9100).canvas("text").cmd(118);
          t.select(9900, 8400, 12600, 9800).canvas("picture").cmd(118).drawingAlone();
      }},
+};
 
-    // ---- Each kind in a colour, a width, a fill and a font other than the defaults.
+// ---- Each kind in a colour, a width, a fill and a font other than the defaults.
+const Sequence Settings[] = {
     {"settings",
      [](Steps& t) {
          t.set([] {
@@ -381,8 +393,10 @@ const Sequence Sequences[] = {
          t.cmd(128).down(45).canvas("text-preview").cmd(117).canvas("text");
          t.cmd(129).left(90).up(40).canvas("picture-preview").cmd(117).canvas("picture");
      }},
+};
 
-    // ---- Each edit of the element in progress, as its preview shows it.
+// ---- Each edit of the element in progress, as its preview shows it.
+const Sequence Edits[] = {
     {"edit-line",
      [](Steps& t) {
          t.cmd(101).cmd(105).left(20).up(10).canvas("start").cmd(105);
@@ -427,14 +441,18 @@ const Sequence Sequences[] = {
          t.cmd(117).select(0, 0, 14144, 3000).cmd(123).choose<QuadroSceltaRibaltamenti>(103).canvas("lower");
          t.cmd(117).canvas("committed");
      }},
+};
 
-    // ---- A fill after a cancelled fill starts where the last committed fill ended.
+// ---- A fill after a cancelled fill starts where the last committed fill ended.
+const Sequence Fills[] = {
     {"fill-after-cancelled-fill",
      [](Steps& t) {
          t.cmd(103).cmd(117).cmd(114).left(40).cmd(118).cmd(114).cmd(117).canvas("filled");
      }},
+};
 
-    // ---- The redrawn object and the re-edited element.
+// ---- The redrawn object and the re-edited element.
+const Sequence Reuses[] = {
     {"redrawn-object",
      [](Steps& t) {
          t.everyKindDrawn().select(0, 0, 5000, 7500).cmd(117).cmd(125).canvas("again").cmd(113).right(60).down(20);
@@ -451,8 +469,10 @@ const Sequence Sequences[] = {
          t.set([] { g_writerLines = {QStringLiteral("Nuovo") + CR, QStringLiteral("testo")}; });
          t.cmd(128).canvas("rewritten").left(30).cmd(117).canvas("committed");
      }},
+};
 
-    // ---- The element selector's preview with each kind active, and what it changes.
+// ---- The element selector's preview with each kind active, and what it changes.
+const Sequence Selectors[] = {
     {"selector",
      [](Steps& t) {
          t.drawing([] {
@@ -469,16 +489,22 @@ const Sequence Sequences[] = {
      }},
 };
 
-std::string nameOf(const ::testing::TestParamInfo<Sequence>& info) {
-    std::string n = info.param.name;
-    for (char& c : n)
-        if (c == '-') c = '_';
-    return n;
-}
+// The sequences of one kind share one installation: each starts on a freshly opened environment.
+struct Group {
+    const char* name;
+    std::span<const Sequence> sequences;
+};
+void PrintTo(const Group& g, std::ostream* os) { *os << g.name; }
+
+const Group Groups[] = {
+    {"Cancel", Cancels}, {"Commit", Commits},   {"Undo", Undos},   {"NewDrawing", NewDrawings},
+    {"Selection", Selections}, {"Settings", Settings}, {"Edits", Edits}, {"Fills", Fills},
+    {"Reuse", Reuses},   {"Selector", Selectors},
+};
 
 }  // namespace
 
-class CanvasTest : public velpo::test::EnvironmentFixture, public ::testing::WithParamInterface<Sequence> {
+class CanvasTest : public velpo::test::EnvironmentFixture, public ::testing::WithParamInterface<Group> {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -496,19 +522,35 @@ protected:
             p.fillRect(30, 20, 30, 20, QColor(255, 220, 0));
         }
         ASSERT_TRUE(quarters.save(g_pictureFile, "BMP"));
-        g_writerLines = {QStringLiteral("Velpo") + CR, QStringLiteral("disegna")};
         frameDialogs().showTextWriter = fakeTextWriter;
         registerListChooser(fakePictureList);
+    }
+    // The environment opened afresh, as after the program's start: no snapshots, no work in
+    // progress, no last object, every setting at its opening value.
+    void openAfresh() {
+        Form::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DiscardUndoSnapshots();
+        S.ReEditFlag = 0;
+        S.ActiveAction = 0;
+        S.TextLineCount = 0;
+        redim(S.TextLines, 0);
+        g_writerLines = {QStringLiteral("Velpo") + CR, QStringLiteral("disegna")};
         open(4);
     }
 };
 
-TEST_P(CanvasTest, ShowsEachStateOfTheSequence) {
-    const Sequence& seq = GetParam();
-    auto s = script();
-    Steps steps(s, QString::fromLatin1(seq.name));
-    seq.steps(steps);
-    s.run();
+TEST_P(CanvasTest, ShowsEachStateOfEachSequence) {
+    for (const Sequence& seq : GetParam().sequences) {
+        SCOPED_TRACE(seq.name);
+        openAfresh();
+        ASSERT_TRUE(env());
+        auto s = script();
+        Steps steps(s, QString::fromLatin1(seq.name));
+        seq.steps(steps);
+        s.run();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, CanvasTest, ::testing::ValuesIn(Sequences), nameOf);
+INSTANTIATE_TEST_SUITE_P(Sequences, CanvasTest, ::testing::ValuesIn(Groups),
+                         [](const ::testing::TestParamInfo<Group>& info) { return std::string(info.param.name); });
