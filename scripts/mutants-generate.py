@@ -45,8 +45,10 @@ outlasts its limit, and its line says what caught it: `caught (velpo_drawing_tes
 "no build" when the broken tree does not compile.
 
 Faults judged equivalent (no behaviour can tell them apart) are listed in
-tests/mutants-equivalent.txt and left out of the count; they are never tried, nor taken from an
-earlier run. An entry is keyed by its file, its lines before and after the change, and the
+tests/mutants-equivalent.txt, and faults that a behaviour would tell apart only where the tests
+cannot go (a real printer, a window manager) in tests/mutants-unreachable.txt, kept apart; both
+are left out of the count, counted on their own, never tried, nor taken from an earlier run
+(a judgement made since wins over an earlier result). An entry is keyed by its file, its lines before and after the change, and the
 context of those lines (scripts/mutants_keys.py), never by a line number; an entry whose lines
 no longer stand in its file with that context is reported stale at the start of the run.
 
@@ -81,6 +83,10 @@ UNIT_BINARIES = {
 # The folders whose tests see a folder's code, likeliest first after its own.
 LIKELY_ORDER = ["dialogs", "drawing", "archive", "frame", "platform"]
 EQUIVALENT_LIST = os.path.join(HERE, "tests", "mutants-equivalent.txt")
+# Faults that a behaviour would tell apart, but only where the tests cannot go (a real printer, a
+# window manager): kept apart from the equivalents, and out of the count as they are.
+UNREACHABLE_LIST = os.path.join(HERE, "tests", "mutants-unreachable.txt")
+JUDGED_LISTS = [(EQUIVALENT_LIST, "equivalent"), (UNREACHABLE_LIST, "cannot be reached here")]
 # The last stage: the real program end to end and the disk-full runners, through ctest. Its
 # fault-free run in each copy sets its limits under a fault: four times the longest test (at least
 # LastStageTestFloor seconds) for each test, four times the whole (at least LastStageFloor).
@@ -644,35 +650,40 @@ def generate(n, seed, folders, rules=True):
 
 
 def equivalent_of(equivalents, f):
+    """The result a judged fault stands for, "equivalent (why)" or "cannot be reached here
+    (why)"; None for a fault not judged."""
     return equivalents.get((f.path, f.old_lines, f.new_lines, f.context))
 
 
 def read_equivalents():
-    """The faults judged equivalent: blocks of `file:`, `from:`, `to:`, `context:` and `why:`
-    lines. from and to are the whole lines the fault changes, before and after, with runs of
-    blanks made one; context is the digest of the lines around them (scripts/mutants_keys.py).
-    Returns {(file, from, to, context): why}."""
+    """The faults judged equivalent or out of the tests' reach, from both lists: blocks of
+    `file:`, `from:`, `to:`, `context:` and `why:` lines. from and to are the whole lines the
+    fault changes, before and after, with runs of blanks made one; context is the digest of the
+    lines around them (scripts/mutants_keys.py). Returns {(file, from, to, context): result}."""
     out = {}
-    if not os.path.exists(EQUIVALENT_LIST):
-        return out
-    entry = {}
-    with open(EQUIVALENT_LIST, encoding="utf-8") as fh:
-        for raw in fh.read().split("\n") + [""]:
-            if raw.startswith("#"):
-                continue
-            if not raw.strip():
-                if entry:
-                    key = (entry.get("file", ""), " ".join(entry.get("from", "").split()),
-                           " ".join(entry.get("to", "").split()), entry.get("context", ""))
-                    if not entry.get("why") or not entry.get("context"):
-                        sys.exit(f"{EQUIVALENT_LIST}: an entry without a reason or a context: {key}")
-                    out[key] = entry["why"]
-                entry = {}
-                continue
-            field, _, value = raw.partition(":")
-            if field not in ("file", "from", "to", "context", "why"):
-                sys.exit(f"{EQUIVALENT_LIST}: line not understood: {raw}")
-            entry[field] = value.strip()
+    for path, verdict in JUDGED_LISTS:
+        if not os.path.exists(path):
+            continue
+        entry = {}
+        with open(path, encoding="utf-8") as fh:
+            for raw in fh.read().split("\n") + [""]:
+                if raw.startswith("#"):
+                    continue
+                if not raw.strip():
+                    if entry:
+                        key = (entry.get("file", ""), " ".join(entry.get("from", "").split()),
+                               " ".join(entry.get("to", "").split()), entry.get("context", ""))
+                        if not entry.get("why") or not entry.get("context"):
+                            sys.exit(f"{path}: an entry without a reason or a context: {key}")
+                        if key in out:
+                            sys.exit(f"{path}: an entry judged twice: {key}")
+                        out[key] = f"{verdict} ({entry['why']})"
+                    entry = {}
+                    continue
+                field, _, value = raw.partition(":")
+                if field not in ("file", "from", "to", "context", "why"):
+                    sys.exit(f"{path}: line not understood: {raw}")
+                entry[field] = value.strip()
     return out
 
 
@@ -691,7 +702,7 @@ def stale_equivalents(equivalents):
         if any(mutants_keys.context_of(lines, a, b) == context for a, b in places):
             continue
         now = ", ".join(f"line {a + 1} context {mutants_keys.context_of(lines, a, b)}" for a, b in places)
-        out.append(f"stale equivalent: {path}: {old}  (context {context}; "
+        out.append(f"stale {why.split(' (', 1)[0]}: {path}: {old}  (context {context}; "
                    f"{'its lines stand at ' + now if now else 'its lines stand nowhere'})")
     return out
 
@@ -924,7 +935,7 @@ def main():
             print(line)
         for f in faults:
             eq = equivalent_of(equivalents, f)
-            print(f"{f.index:4} {f.path}:{f.line}  {f.change()}" + (f"  [equivalent: {eq}]" if eq else ""))
+            print(f"{f.index:4} {f.path}:{f.line}  {f.change()}" + (f"  [{eq}]" if eq else ""))
         return 0
     wanted = {int(x) for x in a.only.split(",") if x}
     todo = [f for f in faults if not wanted or f.index in wanted]
@@ -939,7 +950,7 @@ def main():
     for f in todo:
         eq = equivalent_of(equivalents, f)
         if eq:
-            results[f.index] = f"equivalent ({eq})"
+            results[f.index] = eq
             print(f"{f.index:4} {f.path}:{f.line}  {f.change()}  {results[f.index]}", flush=True)
     todo = [f for f in todo if f.index not in results]
     if a.previous:
@@ -1033,9 +1044,10 @@ def main():
     caught = [i for i in built if results[i].startswith("caught")]
     no_build = sum(1 for r in results.values() if r == "no build")
     equivalent = sum(1 for r in results.values() if r.startswith("equivalent"))
+    unreachable = sum(1 for r in results.values() if r.startswith("cannot be reached here"))
     minutes = (time.time() - began) / 60
-    print(f"{no_build} did not build, {equivalent} equivalent, {len(built) - len(caught)} missed; "
-          f"{minutes:.0f} minutes")
+    print(f"{no_build} did not build, {equivalent} equivalent, {unreachable} cannot be reached here, "
+          f"{len(built) - len(caught)} missed; {minutes:.0f} minutes")
     for i in sorted(results):
         if results[i] == "MISSED":
             f = faults[i - 1]
