@@ -19,7 +19,8 @@ The same seed over the same sources gives the same faults.
 
 Two rules leave out faults that no test could tell apart by construction:
 - A twip measure moves by 15 twips, one pixel, since at 15 twips a pixel one twip more or less
-  rounds to the same pixel. A constant is a twip measure when it is a multiple of 15, its file
+  rounds to the same pixel (0 becomes 15). A constant is a twip measure when it is a multiple of
+  15 (0 included), its file
   places controls in twips (it calls a function whose name ends in Twips), and it stands where a
   twip measure goes: an argument of a call whose name ends in Twips, or an argument, a field of a
   table's row or a variable (an assignment or an initialisation) whose name ends in left, top,
@@ -37,8 +38,9 @@ once), built, and tested: the test binary of the fault's own folder first, then 
 binaries, then the rest of the suite through ctest (the end-to-end and disk-full runs). Each copy
 first runs every stage without a fault: a copy where any stage fails tries nothing, and the times
 of that run set the time limits under a fault (four times the binary's own time, at least a
-minute; in the last stage four times its longest test, at least two minutes, for each test, and
-four times the whole, at least ten minutes). A fault is "caught" as soon as one of them fails or
+minute; in the last stage, for each test without a limit of its own (the end-to-end tests have
+300 seconds), four times its longest test, at least two minutes, and for the whole stage four
+times its time, at least ten minutes). A fault is "caught" as soon as one of them fails or
 outlasts its limit, and its line says what caught it: `caught (velpo_drawing_tests)`,
 `caught (timeout: velpo_drawing_tests)`, `caught (end to end EndToEnd.Name)`,
 `caught (timeout: end to end EndToEnd.Name)`. It is "MISSED" only when the whole suite passes,
@@ -69,6 +71,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 import mutants_keys  # noqa: E402  (scripts/mutants_keys.py: places, contexts, the sources' digest)
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -276,13 +279,10 @@ def sites_of(text, facts=None):
         if len(digits) > 1 and digits.startswith("0"):  # octal: leave it
             continue
         value = int(digits)
-        if value == 0:
-            choices = ["1"]
-        elif facts and value % TwipsPerPixel == 0 and facts.is_twip_measure(text, masked, m.start(1)):
-            # A twip of a layout: one twip more or less rounds to the same pixel, one pixel does not.
-            choices = [str(value + TwipsPerPixel), str(value - TwipsPerPixel)]
-        else:
-            choices = [str(value + 1), str(value - 1)]
+        twips = facts is not None and value % TwipsPerPixel == 0 and facts.is_twip_measure(text, masked, m.start(1))
+        # A twip measure of a layout moves by a pixel: one twip more or less rounds to the same one.
+        step = TwipsPerPixel if twips else 1
+        choices = [str(step)] if value == 0 else [str(value + step), str(value - step)]
         sites.append(("const", m.start(1), m.end(1), choices))
 
     for m in re.finditer(r"(?<=[\w)\]]) (\+|-|\+=|-=) (?=[\w(])", masked):
@@ -800,6 +800,7 @@ class Worker:
         """The end-to-end and disk-full runs through ctest. Returns (what failed, or "" when all
         passed, skipped ones included; the time of each test that passed)."""
         out = f"{log}.ctest"
+        open(out, "w").close()
         status = run(["ctest", "--test-dir", self.build, "-R", LastStage, "-j", "4", "--timeout",
                       str(int(test_limit or self.last_test_limit)), "--output-on-failure"], out,
                      env=self.env, timeout=limit or self.last_limit)

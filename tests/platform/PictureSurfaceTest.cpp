@@ -440,9 +440,21 @@ TEST(PictureSurfaceShapes, SlantedOnePixelLinesExactPixels) {
     PixelSurface solid(12, 6);
     solid.s.line(1, 1, 10, 4);
     solid.s.line(11, 0, 9, 5);
-    EXPECT_EQ(ascii(solid.s.persistentImage()), "");
+    EXPECT_EQ(ascii(solid.s.persistentImage()),
+              "...........#\n"
+              ".###......#.\n"
+              "....###...#.\n"
+              ".......###..\n"
+              ".........##.\n"
+              ".........#..\n");
     PixelSurface dotted(12, 6);
     dotted.s.setDrawStyle(DrawStyle::Dot);
     dotted.s.line(0, 5, 11, 1);
-    EXPECT_EQ(ascii(dotted.s.persistentImage()), "");
+    EXPECT_EQ(ascii(dotted.s.persistentImage()),
+              "............\n"
+              "............\n"
+              "......###...\n"
+              "............\n"
+              ".##.........\n"
+              "#...........\n");
 }
