@@ -809,13 +809,15 @@ class Worker:
         with open(log, "a", encoding="utf-8") as fh:
             fh.write(text)
         times = {m.group(1): float(m.group(2))
-                 for m in re.finditer(r"Test\s+#\d+: (\S+) \.*\s+Passed\s+([\d.]+) sec", text)}
+                 for m in re.finditer(r"Test\s+#\d+: (\S+)[^\n]*?\s+Passed\s+([\d.]+) sec", text)}
         if status == "timeout":
             return "timeout: end to end (the whole stage)", times
         if status == 0:
             return "", times
         # "  3 - EndToEnd.Something (Timeout)" under "The following tests FAILED:".
-        failed = re.findall(r"^\s*\d+ - (\S+) \(([^)]*)\)", text.split("The following tests FAILED:")[-1], re.M)
+        # (a parameterised test's name is followed by its parameter: "  # GetParam() = ...").
+        failed = re.findall(r"^\s*\d+ - (\S+)[^\n]*\(([^()\n]*)\)[ \t]*$",
+                            text.split("The following tests FAILED:")[-1], re.M)
         timed_out = [name for name, why in failed if why == "Timeout"]
         if timed_out:
             return "timeout: end to end " + " ".join(timed_out), times
