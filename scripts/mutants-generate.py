@@ -983,15 +983,15 @@ def main():
     os.makedirs(root, exist_ok=True)
     cores = os.cpu_count() or 2
     workers_n = a.jobs or max(1, cores // 2)
-    workers_n = min(workers_n, max(1, len(todo)))
-    build_jobs = max(2, min(4, cores // workers_n))
+    workers_n = min(workers_n, len(todo))
+    build_jobs = max(2, min(4, cores // max(1, workers_n)))
     logs = os.path.join(root, f"logs-{a.seed}")
     os.makedirs(logs, exist_ok=True)
     began = time.time()
     print(f"{len(todo)} faults, seed {a.seed}, folders {' '.join(folders)}; {workers_n} copies at once "
           f"under {root}", flush=True)
 
-    workers = [Worker(root, k + 1, build_jobs) for k in range(workers_n if todo else 0)]
+    workers = [Worker(root, k + 1, build_jobs) for k in range(workers_n)]
     ready = []
     lock = threading.Lock()
     prep_threads = []
