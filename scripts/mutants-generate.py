@@ -2,7 +2,7 @@
 """Makes small faults mechanically in the program's own sources and says which ones the tests miss.
 
 Called by scripts/mutants --generate N --seed S [--jobs J] [--list] [--only I,J...]
-[--previous LOG] [FOLDER...].
+[--previous LOG] [FOLDER...]; scripts/mutants --generate N --help prints this.
 
 The faults are drawn from the sources of the program's folders (platform, frame, archive, drawing,
 dialogs, or the folders given), a file at a time in proportion to its lines, then a place in it
@@ -20,9 +20,8 @@ The same seed over the same sources gives the same faults.
 Two rules leave out faults that no test could tell apart by construction:
 - A twip measure moves by 15 twips, one pixel, since at 15 twips a pixel one twip more or less
   rounds to the same pixel (0 becomes 15). A constant is a twip measure when it is a multiple of
-  15 (0 included), its file
-  places controls in twips (it calls a function whose name ends in Twips), and it stands where a
-  twip measure goes: an argument of a call whose name ends in Twips, or an argument, a field of a
+  15 (0 included), its file places controls in twips (it calls a function whose name ends in
+  Twips), and it stands where a twip measure goes: an argument of a call whose name ends in Twips, or an argument, a field of a
   table's row or a variable (an assignment or an initialisation) whose name ends in left, top,
   width, height, margin or size (a plural too), as the parameters of the program's functions and
   named lambdas and the fields of its structures are named. A pixel figure named so in such a
@@ -907,7 +906,8 @@ class Worker:
 
 
 def main():
-    ap = argparse.ArgumentParser(prog="scripts/mutants --generate")
+    ap = argparse.ArgumentParser(prog="scripts/mutants --generate", description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--generate", type=int, required=True, metavar="N")
     ap.add_argument("--seed", type=int, required=True)
     ap.add_argument("--jobs", type=int, default=0, help="copies built and tested at once")
