@@ -7,7 +7,8 @@ packages=(
   libsqlcipher-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libx11-dev libxtst-dev
+  xvfb xauth libx11-dev libxtst-dev x11-utils
+  dpkg-dev file lintian desktop-file-utils appstream man-db bsdextrautils
 )
 missing=()
 for p in "${packages[@]}"; do
