@@ -15,6 +15,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +43,8 @@ const char HelpText[] =
     "A start that finds no installation creates it first.\n";
 
 struct CommandLine {
+    // Set when the command line is answered without starting: its exit status.
+    std::optional<int> done;
     bool install = false;
     bool installIfMissing = false;
     QString scale;
@@ -50,8 +53,9 @@ struct CommandLine {
 void printError(const QString& line) { std::fprintf(stderr, "velpo: %s\n", qPrintable(line)); }
 
 // Reads the arguments before any application object exists, so that --help, --version and a
-// usage error need no display. Ends the process for those; otherwise returns what to do.
+// usage error need no display.
 CommandLine parseCommandLine(int argc, char** argv) {
+    CommandLine cl;
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
@@ -84,22 +88,20 @@ CommandLine parseCommandLine(int argc, char** argv) {
             if (!text.isEmpty()) text[0] = text[0].toLower();
             printError(text + QStringLiteral(" (velpo --help lists the options)"));
         }
-        std::exit(UsageStatus);
+        cl.done = UsageStatus;
+        return cl;
     }
     if (!parser.positionalArguments().isEmpty()) {
         printError(QStringLiteral("unexpected argument '%1' (velpo --help lists the options)")
                        .arg(parser.positionalArguments().constFirst()));
-        std::exit(UsageStatus);
-    }
-    if (parser.isSet(help)) {
+        cl.done = UsageStatus;
+    } else if (parser.isSet(help)) {
         std::fputs(HelpText, stdout);
-        std::exit(0);
-    }
-    if (parser.isSet(version)) {
+        cl.done = 0;
+    } else if (parser.isSet(version)) {
         std::printf("velpo %s\n", VELPO_VERSION);
-        std::exit(0);
+        cl.done = 0;
     }
-    CommandLine cl;
     cl.install = parser.isSet(install);
     cl.installIfMissing = parser.isSet(installIfMissing);
     cl.scale = parser.value(scale);
@@ -175,6 +177,7 @@ bool installIfMissing(bool reportExisting) {
 int main(int argc, char** argv) {
     velpo::returnLargeBlocksToTheSystem();
     const CommandLine cl = parseCommandLine(argc, argv);
+    if (cl.done) return *cl.done;
     QString scaleError;
     if (!velpo::prepareDisplayScale(cl.scale, &scaleError)) {
         printError(scaleError);

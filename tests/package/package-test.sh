@@ -228,6 +228,9 @@ check_files() {
     expect_equal "version of the AppStream release" "$version" \
         "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$share/metainfo/invalid.velpo.Velpo.metainfo.xml" | head -n 1)"
 
+    expect_equal "version of the manual page" "\"Velpo $version\"" \
+        "$(zcat "$share/man/man1/velpo.1.gz" | sed -n 's/^\.TH VELPO 1 "[^"]*" \("[^"]*"\).*/\1/p')"
+
     # The manual page formats without a warning and names every option.
     local page warnings
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man1/velpo.1.gz" 2>&1 >/dev/null)
