@@ -1,12 +1,13 @@
 # make run   installs what is missing, builds, creates the installation root on first use, starts Velpo
 # make test  installs what is missing, builds, runs every test
+# make package  builds the Debian package $(BUILD)/velpo_VERSION_ARCH.deb
 # make sanitize  runs every test built with AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz  installs clang and libFuzzer when missing, builds the fuzz targets, runs each for 60 s
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 VELPO = $(BUILD)/app/velpo
 
-.PHONY: all deps deps-fuzz build run test sanitize bench fuzz clean
+.PHONY: all deps deps-fuzz build run test package sanitize bench fuzz clean
 
 all: build
 
@@ -30,6 +31,9 @@ run: build
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+package: build
+	@cmake --build $(BUILD) --target package
 
 sanitize: deps
 	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELPO_SANITIZE=ON -DVELPO_BUILD_BENCH=OFF >/dev/null
