@@ -12,7 +12,6 @@
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
-#include "support/QStringPrinting.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -3,7 +3,6 @@
 #include "frame/State.h"
 #include "frame/ToolCaption.h"
 #include "support/AppFixture.h"
-#include "support/QStringPrinting.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -5,7 +5,6 @@
 #include "frame/State.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
-#include "support/QStringPrinting.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -17,7 +17,6 @@
 #include "support/AppFixture.h"
 #include "support/EnvironmentFixture.h"
 #include "support/Fixtures.h"
-#include "support/QStringPrinting.h"
 
 #include <QApplication>
 #include <QCursor>

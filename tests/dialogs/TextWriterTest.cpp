@@ -19,13 +19,6 @@
 
 using namespace velpo;
 
-// Readable failure messages for the texts: carriage returns shown as \r.
-static void PrintTo(const QString& s, std::ostream* os) {
-    QString t = s;
-    t.replace(QChar(13), QStringLiteral("\\r")).replace(QChar(10), QStringLiteral("\\n"));
-    *os << '"' << t.toStdString() << '"';
-}
-
 namespace {
 
 using W = QuadroScriviTesto;

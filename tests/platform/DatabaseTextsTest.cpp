@@ -2,7 +2,6 @@
 // of its typed reads and of table names on both sides.
 #include "platform/Database.h"
 #include "platform/Error.h"
-#include "support/QStringPrinting.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
