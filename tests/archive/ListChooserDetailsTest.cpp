@@ -630,9 +630,7 @@ TEST_F(ChooserDetailTest, TheKeysThatActInEachModeAndThoseThatDoNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", select key " << c.selectKey << ", key " << c.key);
-        S.OperatingMode = std::int16_t(c.mode);
-        S.SelectKey = std::int16_t(c.selectKey);
-        S.ScanKey = std::int16_t(3 - c.selectKey);
+        useSwitches({.mode = c.mode, .select = c.selectKey});
         script()
             .call([] { openRows(ListDrawingFolders, numberedRows(3)); })
             .key(c.key)

@@ -55,7 +55,7 @@ class ListChooserInventoryTest : public ListChooserFixture {
 protected:
     void SetUp() override {
         ListChooserFixture::SetUp();
-        S.ScanInversionMode = 1;
+        useSwitches({.inversion = 1});
         S.ActiveFolderName = QStringLiteral("\u00B7Disegni Generale");
         S.ObjectFolderCode = 1;
     }

@@ -684,8 +684,7 @@ TEST_F(ElementCommandsTest, SelectorOnTheOnlyActionDeletesItAndReturnsNothing) {
 }
 
 TEST_F(ElementCommandsTest, SelectorScansOnAfterEachButtonInModeOne) {
-    S.SelectKey = 1;
-    S.ScanKey = 2;
+    useSwitches({.select = 1});
     open(1);
     setDrawing({twoPoint(KindLine, 0, 0, 100, 100), twoPoint(KindLine, 0, 200, 100, 200)});
     auto s = script();
@@ -946,8 +945,7 @@ TEST_F(ElementCommandsTest, AfterAToolWindowClosesTheCaptionNamesTheHighlightedC
                                "105, direction chooser answered Chiudi", "123, flip chooser answered Chiudi"};
     toolDialogs().chooseDirection = savedTools_.chooseDirection;
     registerTextWriter();
-    S.SelectKey = 1;  // Enter selects, Space scans
-    S.ScanKey = 2;
+    useSwitches({.select = 1});  // Enter selects, Space scans
     auto settingsPanel = [] { return findForm<QuadroSettaggi>(); };
     auto fontPanel = [] { return findForm<QuadroSettaggiFont>(); };
     auto writer = [] { return findForm<QuadroScriviTesto>(); };
@@ -1296,8 +1294,7 @@ TEST_F(ElementCommandsTest, PictureRowsAreReadByTheNumberInTheirLastBrackets) {
 
 TEST_F(ElementCommandsTest, SelectorButtonsTheirNamesPicturesAndPlaces) {
     open(3);
-    S.SelectKey = 1;
-    S.ScanKey = 2;
+    useSwitches({.select = 1});
     setDrawing({twoPoint(KindLine, 0, 0, 100, 100)});
     struct Row {
         int index;
@@ -1431,8 +1428,7 @@ TEST_F(ElementCommandsTest, SelectorButtonsMoveTheMarkAndTheActions) {
 TEST_F(ElementCommandsTest, SelectorKeysInEachMode) {
     const std::vector<DrawingAction> two = {twoPoint(KindLine, 0, 0, 100, 100), twoPoint(KindLine, 0, 200, 100, 200)};
     // Mode 3 with Enter as the scan switch: Enter moves, Space selects.
-    S.SelectKey = 2;
-    S.ScanKey = 1;
+    useSwitches({.select = 2});
     open(3);
     setDrawing(two);
     auto s = script();
@@ -1463,9 +1459,7 @@ TEST_F(ElementCommandsTest, SelectorKeysInEachMode) {
     EXPECT_EQ(S.ActiveAction, 0);
     // Mode 2: the scan runs by itself, restarts after a button and the scan switch reverses it.
     Form::unloadAll();
-    S.SelectKey = 1;
-    S.ScanKey = 2;
-    S.ScanInversionMode = 1;
+    useSwitches({.select = 1, .inversion = 1});
     open(2);
     setDrawing(two);
     auto t = script();

@@ -47,8 +47,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         installWithTheGeneralFolderActive();
-        S.OperatingMode = 1;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.mode = 1, .latencyMs = 1000});
         // A stored drawing, so that lists have a row to choose and a load has one to read.
         S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (7, 'Prato', 1)");
         openEnvironment();

@@ -150,8 +150,7 @@ protected:
         installWithAnimaliActive();
         S.ObjectsDatabase->exec("INSERT INTO CartelleOggetti (CodiceCartellaObj, NomeCartellaObj) VALUES (3, 'Case')");
         S.ObjectsDatabase->exec("INSERT INTO CartelleOggetti (CodiceCartellaObj, NomeCartellaObj) VALUES (4, 'Alberi')");
-        S.SelectKey = 1;
-        S.ScanKey = 2;
+        useSwitches({.select = 1});
         redim(S.MessageTable, 12);
         S.MessageTable[4] = QStringLiteral("ATTENZIONE!") + CR + QStringLiteral("Il presente Tasto NON è attualmente operativo!");
         toolDialogs().chooseColour = [this] {

@@ -59,11 +59,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         registerTextWriter();
-        S.SelectKey = 1;  // Enter selects, Space scans
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
-        S.ScanLatencyMs = 1000;
-        S.OperatingMode = 3;
+        useSwitches({.mode = 3, .select = 1, .inversion = 1, .latencyMs = 1000});  // Enter selects, Space scans
     }
     void TearDown() override {
         registerListChooser(nullptr);
@@ -238,8 +234,7 @@ TEST_F(TextWriterTest, ScanSwitchOfModeTwoReversesWithinTheActiveGroup) {
 }
 
 TEST_F(TextWriterTest, EnterThatScansInManualModeMovesTheCursorDespiteTheMark) {
-    S.SelectKey = 2;  // Space selects, Enter scans
-    S.ScanKey = 1;
+    useSwitches({.select = 2});  // Space selects, Enter scans
     preset({});
     auto s = script();
     s.call(open())
@@ -941,9 +936,7 @@ TEST_F(TextWriterTest, SwitchesAndKeysOfEachModeWithTheSwitchesEitherWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", select " << c.selectKey << ", key " << std::hex
                                         << c.qtKey);
-        S.OperatingMode = i16(c.mode);
-        S.SelectKey = i16(c.selectKey);
-        S.ScanKey = i16(3 - c.selectKey);
+        useSwitches({.mode = c.mode, .select = c.selectKey});
         preset({});
         auto s = script();
         s.call(open()).call([&c] {

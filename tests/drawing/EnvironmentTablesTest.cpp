@@ -90,7 +90,7 @@ protected:
         S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (42, 'Case')");
         S.ActiveFolderCode = 42;
         S.ActiveFolderName = "Case";
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
         toolDialogs().chooseDirection = [this] {
             ++chooserOpened;
             S.ChosenDirection = i16(direction);
@@ -490,7 +490,7 @@ TEST_F(EnvironmentTablesTest, KeysThatStepTheStartOfALineInEachMode) {
 
 TEST_F(EnvironmentTablesTest, TheRepetitionStepsInTheChosenDirectionEachPeriod) {
     open(1);
-    S.ScanLatencyMs = 700;
+    useSwitches({.latencyMs = 700});
     struct Case {
         int chosen;
         int dx, dy;
@@ -882,7 +882,7 @@ TEST_F(EnvironmentTablesTest, TheSelectSwitchPausesTheRepetitionAndAsksAgainInMo
             openDatabases();
         }
         chooserOpened = 0;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
         open(mode);
         env()->TastoDisegno_Click(101);
         direction = 2;

@@ -76,8 +76,7 @@ TEST_F(ConfigStorageTablesTest, EveryValueIsReadAndOnesOutsideTheirDomainTakeThe
         SCOPED_TRACE(testing::Message() << c.record[0] << " " << c.record[1] << " " << c.record[2] << " " << c.record[3]
                                         << " " << c.record[4]);
         storeRecord(c.record);
-        S.OperatingMode = S.SelectKey = S.ScanKey = S.ScanInversionMode = 9;
-        S.ScanLatencyMs = 9;
+        useSwitches({.mode = 9, .select = 9, .scan = 9, .inversion = 9, .latencyMs = 9});
         ReadGeneralConfiguration();
         EXPECT_EQ(settings(), c.settings);
         EXPECT_EQ(storedRecord(), c.record);  // reading changes nothing stored
@@ -93,11 +92,7 @@ TEST_F(ConfigStorageTablesTest, EveryColumnIsWrittenBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c[4]);
         storeRecord({0, 0, 0, 0, 0});
-        S.OperatingMode = std::int16_t(c[0]);
-        S.SelectKey = std::int16_t(c[1]);
-        S.ScanKey = std::int16_t(c[2]);
-        S.ScanInversionMode = std::int16_t(c[3]);
-        S.ScanLatencyMs = c[4];
+        useSwitches({.mode = c[0], .select = c[1], .scan = c[2], .inversion = c[3], .latencyMs = c[4]});
         SaveGeneralConfiguration();
         EXPECT_EQ(storedRecord(), c);
         EXPECT_EQ(settings(), c);
@@ -108,8 +103,7 @@ TEST_F(ConfigStorageTablesTest, EveryColumnIsWrittenBack) {
 TEST_F(ConfigStorageTablesTest, AWriteToAClosedDatabaseIsReportedAndTheSettingsStay) {
     S.ConfigDatabase->close();
     S.ErrorSection = 2400;
-    S.OperatingMode = 3;
-    S.ScanLatencyMs = 900;
+    useSwitches({.mode = 3, .latencyMs = 900});
     SaveGeneralConfiguration();
     ASSERT_EQ(systemMessages_.size(), 1u);
     EXPECT_EQ(systemMessages_[0].text, "ERRORE 3420/2400: " + QString(CR) + "Il database di configurazione non è aperto." +

@@ -24,9 +24,7 @@ protected:
         AppFixture::SetUp();
         install();
         openDatabases();
-        S.ScanLatencyMs = 1000;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
+        useSwitches({.select = 1, .latencyMs = 1000});
     }
 };
 

@@ -91,11 +91,7 @@ TEST_F(FramePendingInventoryTest, RegistraStoresEveryPendingChoiceAndWithNoneThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        S.OperatingMode = 2;
-        S.SelectKey = 2;
-        S.ScanKey = 1;
-        S.ScanInversionMode = 2;
-        S.ScanLatencyMs = 2750;
+        useSwitches({.mode = 2, .select = 2, .inversion = 2, .latencyMs = 2750});
         const std::vector<int> before{1, 1, 2, 1, 1111};
         for (std::size_t i = 0; i < before.size(); ++i) storeConfig(Columns[i], before[i]);
         std::vector<QString> messages;
@@ -148,11 +144,7 @@ TEST_F(FramePendingInventoryTest, RegistraStoresEveryPendingChoiceAndWithNoneThe
 
 // A quick key stores without a word; the next Registra confirms again.
 TEST_F(FramePendingInventoryTest, AfterAQuietQuickKeyRegistraConfirmsAgain) {
-    S.OperatingMode = 2;
-    S.SelectKey = 1;
-    S.ScanKey = 2;
-    S.ScanInversionMode = 1;
-    S.ScanLatencyMs = 1500;
+    useSwitches({.mode = 2, .select = 1, .inversion = 1, .latencyMs = 1500});
     std::vector<QString> messages;
     auto s = script();
     s.call([] {
@@ -182,9 +174,7 @@ protected:
         AppFixture::SetUp();
         install();
         openDatabases();
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.select = 1, .latencyMs = 1000});
     }
 };
 
@@ -207,11 +197,7 @@ TEST_F(FrameRingInventoryTest, TheMainMenuStepsRoundBothEndsOfItsRing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        S.OperatingMode = std::int16_t(c.mode);
-        S.ScanInversionMode = std::int16_t(c.inversion);
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.mode = c.mode, .select = 1, .inversion = c.inversion, .latencyMs = 1000});
         MenuGenerale* m = nullptr;
         script()
             .call([&] {
@@ -257,8 +243,7 @@ TEST_F(FrameRingInventoryTest, TheMessageBoxAnswersAtBothEndsOfItsRing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.kind << " ticks " << c.ticks);
-        S.OperatingMode = std::int16_t(c.mode);
-        S.ScanInversionMode = 1;
+        useSwitches({.mode = c.mode, .inversion = 1});
         int answer = -1;
         auto s = script();
         s.call([&] { answer = ShowMessage(QStringLiteral("Domanda?"), c.kind, 1); });

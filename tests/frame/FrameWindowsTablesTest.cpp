@@ -163,8 +163,7 @@ protected:
         AppFixture::SetUp();
         install();
         openDatabases();
-        S.OperatingMode = 1;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.mode = 1, .latencyMs = 1000});
         S.ActiveFolderCode = 7;
         S.ActiveFolderName = "Animali";
     }
@@ -274,7 +273,7 @@ protected:
         AppFixture::SetUp();
         install();
         openDatabases();
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
     }
 };
 

@@ -340,8 +340,7 @@ TEST_F(MainMenuTablesTest, CartelleShowsWhatIsActiveAfterTheListAndRestartsOnlyT
             S.ActiveFolderName.clear();
             S.ChosenListItem.clear();
         });
-        S.SelectKey = std::int16_t(c.select);
-        S.ScanKey = std::int16_t(3 - c.select);
+        useSwitches({.select = c.select});
         MenuGenerale* m = openMenu(c.mode);
         auto s = script();
         if (c.mode <= 2) s.advance(1000);

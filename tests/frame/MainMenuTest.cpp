@@ -123,10 +123,7 @@ TEST_F(MainMenuTest, QuickKeysChangeStoreAndRestartOrStop) {
     };
     startWith(1);
     for (const Case& c : cases) {
-        S.OperatingMode = std::int16_t(c.mode);
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
+        useSwitches({.mode = c.mode, .select = 1, .inversion = 1});
         storeConfig("ModalitàFunzionamento", 0);  // proves that every quick key rewrites the record
         script().key(c.key, Qt::ShiftModifier).run();  // held modifiers change nothing
         SCOPED_TRACE(std::to_string(c.mode) + " key " + std::to_string(c.key));
@@ -210,8 +207,7 @@ TEST_F(MainMenuTest, ModeOneEnteredFromAPausedOrReversedScanScansForward) {
     startWith(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        S.OperatingMode = 2;
-        S.ScanInversionMode = std::int16_t(c.inversion);
+        useSwitches({.mode = 2, .inversion = c.inversion});
         int from = 0;
         auto s = script();
         s.key(Qt::Key_F7);
@@ -324,8 +320,7 @@ public:
 
 TEST_F(MainMenuTest, TenThousandSelectCyclesLeaveTheStackDepthUnchanged) {
     openDatabases();
-    S.OperatingMode = 1;
-    S.ScanLatencyMs = 1000;
+    useSwitches({.mode = 1, .latencyMs = 1000});
     auto* m = new ProbeMenu;
     m->AttivaMenùGenerale();
     auto s = script();

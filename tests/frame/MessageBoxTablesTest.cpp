@@ -26,13 +26,10 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         setMode(3, 1);
-        S.ScanInversionMode = 1;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.inversion = 1, .latencyMs = 1000});
     }
     static void setMode(int mode, int select) {
-        S.OperatingMode = std::int16_t(mode);
-        S.SelectKey = std::int16_t(select);
-        S.ScanKey = std::int16_t(3 - select);
+        useSwitches({.mode = mode, .select = select});
     }
     int answer = -1;
 };
@@ -263,7 +260,7 @@ TEST_F(MessageBoxTablesTest, TheBoxHasNoQuickKeys) {
     for (int mode : {1, 2, 3}) {
         SCOPED_TRACE(mode);
         setMode(mode, 2);
-        S.ScanInversionMode = 2;
+        useSwitches({.inversion = 2});
         script()
             .call([&] { answer = ShowMessage("x", 4, 2); })
             .key(Qt::Key_F6)

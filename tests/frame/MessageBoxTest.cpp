@@ -17,10 +17,7 @@ class MessageBoxTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
-        S.ScanLatencyMs = 1000;
+        useTestSwitches();
     }
     int answer = -1;
     std::function<void()> open(int kind, int def) {
@@ -103,8 +100,7 @@ TEST_F(MessageBoxTest, ModeFourArrowsWrapOverVisibleButtonsAndEnterAnswers) {
 }
 
 TEST_F(MessageBoxTest, ModeTwoWithStopPausesUntilTheNextScanSwitch) {
-    S.OperatingMode = 2;
-    S.ScanInversionMode = 2;
+    useSwitches({.mode = 2, .inversion = 2});
     auto s = script();
     s.call(open(4, 1))
         .advance(1000)
@@ -121,9 +117,7 @@ TEST_F(MessageBoxTest, ModeTwoWithStopPausesUntilTheNextScanSwitch) {
 }
 
 TEST_F(MessageBoxTest, EnterAsScanSwitchInModeThreeMovesInsteadOfAnswering) {
-    S.OperatingMode = 3;
-    S.SelectKey = 2;
-    S.ScanKey = 1;
+    useSwitches({.mode = 3, .select = 2});
     auto s = script();
     s.call(open(3, 1)).enter().call([] { EXPECT_EQ(highlighted(), 103); }).space().run();
     EXPECT_EQ(answer, 2);

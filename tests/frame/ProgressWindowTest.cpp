@@ -19,9 +19,7 @@ protected:
         install();
         openDatabases();
         // Manual scanning: Space moves the highlight, Enter selects.
-        S.OperatingMode = 3;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
+        useSwitches({.mode = 3, .select = 1});
     }
     QPointer<MenuGenerale> menu;
     std::unique_ptr<ProgressNotice> notice;

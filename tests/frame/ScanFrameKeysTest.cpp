@@ -49,10 +49,7 @@ int visibleFrame(const ProbeWindow* w) {
 }
 
 void setSwitches(int mode, int select, int inversion = 1) {
-    S.OperatingMode = std::int16_t(mode);
-    S.SelectKey = std::int16_t(select);
-    S.ScanKey = std::int16_t(3 - select);
-    S.ScanInversionMode = std::int16_t(inversion);
+    velpo::test::AppFixture::useSwitches({.mode = mode, .select = select, .inversion = inversion});
 }
 
 const char* keyName(int k) {
@@ -91,7 +88,7 @@ class ScanFrameKeysTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
     }
     // A fresh window shown with its highlight at `start`.
     ProbeWindow* open(int start, bool quickKeys = false) {
@@ -196,8 +193,7 @@ TEST_F(ScanFrameKeysTest, TheSwitchesAreEnterAndSpaceByTheirSetting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.select << "/" << c.scan << " code " << c.code);
-        S.SelectKey = std::int16_t(c.select);
-        S.ScanKey = std::int16_t(c.scan);
+        useSwitches({.select = c.select, .scan = c.scan});
         EXPECT_EQ(isSelectSwitch(c.code), c.selects);
         EXPECT_EQ(isScanSwitch(c.code), c.scans);
     }
@@ -300,7 +296,7 @@ TEST_F(ScanFrameKeysTest, TheScanStepsAtItsPaceAndAPaceBelowOneIsOneMillisecond)
         SCOPED_TRACE(c.pace);
         Form::unloadAll();
         setSwitches(1, 1);
-        S.ScanLatencyMs = c.pace;
+        useSwitches({.latencyMs = c.pace});
         ProbeWindow* w = open(14);
         auto s = script();
         if (c.stepsAt > 1) s.advance(std::uint32_t(c.stepsAt - 1)).call([w] { EXPECT_EQ(visibleFrame(w), 14); });
@@ -371,7 +367,7 @@ protected:
         ScanFrameKeysTest::SetUp();
         install();
         openDatabases();
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
     }
     // The stored record through the open connection, as the program reads and writes it.
     void store(const char* column, int value) {
@@ -417,7 +413,7 @@ TEST_F(ScanFrameQuickKeysTest, EachQuickKeyInEachModeChangesStoresAndRestartsOrS
                                         << " " << keyName(c.key));
         Form::unloadAll();
         setSwitches(c.mode, c.select, c.inversion);
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
         for (const char* column : {"ModalitàFunzionamento", "TastoScelta", "TastoScansione", "TipoInversioneScansione",
                                    "TempoLatenzaScansione"})
             store(column, 0);

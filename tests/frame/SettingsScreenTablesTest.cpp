@@ -43,11 +43,7 @@ protected:
         openDatabases();
     }
     void setSettings(int mode, int select, int inversion, int latency) {
-        S.OperatingMode = std::int16_t(mode);
-        S.SelectKey = std::int16_t(select);
-        S.ScanKey = std::int16_t(3 - select);
-        S.ScanInversionMode = std::int16_t(inversion);
-        S.ScanLatencyMs = latency;
+        useSwitches({.mode = mode, .select = select, .inversion = inversion, .latencyMs = latency});
     }
     static ConfigurazioniGenerali* openScreen() {
         auto* w = new ConfigurazioniGenerali;

@@ -77,8 +77,7 @@ TEST_F(SettingsScreenTest, LatencyIsCheckedBeforeAnythingIsStored) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         messages.clear();
-        S.OperatingMode = 1;
-        S.ScanLatencyMs = 1500;
+        useSwitches({.mode = 1, .latencyMs = 1500});
         storeConfig("ModalitàFunzionamento", 1);
         storeConfig("TempoLatenzaScansione", 1500);
         auto s = script();
@@ -117,8 +116,7 @@ TEST_F(SettingsScreenTest, WithThePaceHiddenAValidTypedPaceIsStoredAndAnyOtherKe
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << mode << " \"" << c.text << "\"");
             messages.clear();
-            S.OperatingMode = 1;
-            S.ScanLatencyMs = 1500;
+            useSwitches({.mode = 1, .latencyMs = 1500});
             storeConfig("TempoLatenzaScansione", 1500);
             auto s = script();
             openFromMenu(s);
@@ -183,11 +181,7 @@ TEST_F(SettingsScreenTest, FramesAndChosenOptionFollowTheMode) {
 }
 
 TEST_F(SettingsScreenTest, ScreenIsFilledFromTheProgramSettings) {
-    S.OperatingMode = 2;
-    S.SelectKey = 2;
-    S.ScanKey = 1;
-    S.ScanInversionMode = 2;
-    S.ScanLatencyMs = 2750;
+    useSwitches({.mode = 2, .select = 2, .inversion = 2, .latencyMs = 2750});
     auto s = script();
     openFromMenu(s);
     s.call([this] {
@@ -289,8 +283,7 @@ TEST_F(SettingsScreenTest, ChiudiAsksOnlyAboutUnstoredChanges) {
 TEST_F(SettingsScreenTest, QuickKeysActThroughTheScreen) {
     storeConfig("TastoScelta", 2);
     storeConfig("TastoScansione", 1);
-    S.SelectKey = 2;
-    S.ScanKey = 1;
+    useSwitches({.select = 2});
     auto s = script();
     openFromMenu(s);
     int beeps = 0;
@@ -424,9 +417,7 @@ TEST_F(SettingsScreenTest, EnterAndTheSelectSwitchLeaveByChiudiInEveryMode) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " select " << c.selectKey << " key " << c.key);
         Form::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        S.OperatingMode = std::int16_t(c.mode);
-        S.SelectKey = std::int16_t(c.selectKey);
-        S.ScanKey = std::int16_t(3 - c.selectKey);
+        useSwitches({.mode = c.mode, .select = c.selectKey});
         messages.clear();
         auto s = script();
         openFromMenu(s);

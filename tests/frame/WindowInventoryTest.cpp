@@ -72,11 +72,7 @@ void openFromMenu(int button) {
 TEST_F(FrameWindowInventoryTest, TheSettingsScreenInEachStoredModeAndAfterEachChoice) {
     for (int mode = 1; mode <= 4; ++mode) {
         SCOPED_TRACE(mode);
-        S.OperatingMode = std::int16_t(mode);
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.mode = mode, .select = 1, .inversion = 1, .latencyMs = 1000});
         auto s = script();
         s.call([] { openFromMenu(104); });
         s.call([mode] {
@@ -103,11 +99,7 @@ TEST_F(FrameWindowInventoryTest, TheSettingsScreenInEachStoredModeAndAfterEachCh
 
 TEST_F(FrameWindowInventoryTest, TheSettingsScreenWithEachKeyAndInversionChoice) {
     // Stored: Space selects, inversion with a stop; then each option of both groups chosen.
-    S.OperatingMode = 2;
-    S.SelectKey = 2;
-    S.ScanKey = 1;
-    S.ScanInversionMode = 2;
-    S.ScanLatencyMs = 2500;
+    useSwitches({.mode = 2, .select = 2, .inversion = 2, .latencyMs = 2500});
     const struct Step {
         const char* name;
         int group;  // 0 keys, 1 inversion
@@ -269,8 +261,7 @@ TEST_F(FrameWindowInventoryTest, TheMessageBoxWithEachMessageOfTheFrameWindows) 
                  {"message-settings-unsaved", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        S.OperatingMode = 1;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.mode = 1, .latencyMs = 1000});
         auto s = script();
         s.call([] { openFromMenu(104); }).call([c] {
             auto* w = settingsScreen();
@@ -293,9 +284,7 @@ TEST_F(FrameWindowInventoryTest, TheMessageBoxWithEachMessageOfTheFrameWindows) 
         openDatabases();
     }
     // Disegno with no folder active.
-    S.OperatingMode = 3;
-    S.SelectKey = 1;
-    S.ScanKey = 2;
+    useSwitches({.mode = 3, .select = 1});
     S.ActiveFolderCode = 0;
     QFile::remove(activeFolderFilePath());
     auto s = script();
