@@ -1116,7 +1116,9 @@ TEST_F(ElementCommandsTest, TakenElementOfEachKindGoesToItsOwnCommand) {
         EXPECT_EQ(env()->fields().NewElement, expected);
         EXPECT_EQ(S.ActionList[std::size_t(c.action)].SpessLinea, drawing[std::size_t(c.action - 1)].SpessLinea);
         EXPECT_EQ(env()->crosshairVisible(), c.element == 114);
-        if (c.element != 114) EXPECT_TRUE(env()->canvas()->hasTemporary());
+        if (c.element != 114) {
+            EXPECT_TRUE(env()->canvas()->hasTemporary());
+        }
         env()->TastoDisegno_Click(118);
         EXPECT_EQ(S.ElementButton, 0);
         EXPECT_EQ(S.ActionCount, 8);
@@ -1275,7 +1277,9 @@ TEST_F(ElementCommandsTest, PictureRowsAreReadByTheNumberInTheirLastBrackets) {
         EXPECT_EQ(S.ElementButton, c.taken ? 129 : 0);
         EXPECT_EQ(S.ImageFilePath, c.taken ? path : QString());
         EXPECT_EQ(env()->fields().NewElement.NomeFileImmagine, c.taken ? path : QString());
-        if (!c.taken) EXPECT_EQ(env()->scanState().ScanRunning, 1);
+        if (!c.taken) {
+            EXPECT_EQ(env()->scanState().ScanRunning, 1);
+        }
         if (c.report.isEmpty()) {
             EXPECT_TRUE(systemMessages_.empty());
         } else {

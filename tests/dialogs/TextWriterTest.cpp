@@ -1370,7 +1370,7 @@ TEST_F(TextWriterTest, ImportLeavesEveryVariableOfTheListUnderneathAsItWas) {
         s.call(open()).call([chosen] {
             QCursor::setPos(0, 0);
             writer()->TastoFunzTesto_Click(W::FnImport);
-            EXPECT_NE(QCursor::pos(), QPoint(0, 0));  // parked before the chooser
+            EXPECT_EQ(QCursor::pos(), QPoint(10000, 10000));  // parked off the screen before the chooser
             EXPECT_EQ(writer()->boxText(), chosen ? "Nuovo_" : "old_");
             writer()->TastoFunzTesto_Click(W::FnClose);
         });
@@ -1423,7 +1423,7 @@ TEST_F(TextWriterTest, ImportMessagesWordForWord) {
             .call([] {
                 EXPECT_EQ(S.MessageKind, 1);
                 EXPECT_EQ(S.MessageDefaultButton, 1);
-                EXPECT_NE(QCursor::pos(), QPoint(0, 0));
+                EXPECT_EQ(QCursor::pos(), QPoint(10000, 10000));
             })
             .enter()
             .call([] {
@@ -1470,7 +1470,7 @@ TEST_F(TextWriterTest, OpeningParksThePointerAndTheKeysRecordTheShiftState) {
     auto s = script();
     s.call(open()).call([] {
         W* w = writer();
-        EXPECT_NE(QCursor::pos(), QPoint(0, 0));
+        EXPECT_EQ(QCursor::pos(), QPoint(10000, 10000));
         EXPECT_EQ(w->font().family(), "Liberation Serif");  // Times New Roman 11.25, bold
         EXPECT_EQ(w->font().pixelSize(), 15);
         EXPECT_TRUE(w->font().bold());

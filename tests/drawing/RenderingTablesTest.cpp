@@ -152,7 +152,9 @@ TEST_F(RenderingTables, PenAndFillEachKindLeavesOnTheSurface) {
         EXPECT_EQ(c.s.foreColour(), k.fore);
         const bool draws = k.a.TipoAzione != KindSelectionRectangle;
         EXPECT_EQ(inked(c.s.persistentImage()), draws);
-        if (k.a.TipoAzione != KindFill && draws) EXPECT_EQ(c.s.drawStyle(), DrawStyle::Solid);
+        if (k.a.TipoAzione != KindFill && draws) {
+            EXPECT_EQ(c.s.drawStyle(), DrawStyle::Solid);
+        }
     }
 }
 

@@ -98,6 +98,21 @@ protected:
         if (S.OperatingMode != 1 && S.OperatingMode != 2) w->HighlightCurrentButton();
         return w;
     }
+    // An installation with its databases open, for the quick keys that store what they change.
+    void installForTheQuickKeys() {
+        install();
+        openDatabases();
+        useSwitches({.latencyMs = 1000});
+    }
+    // The stored record through the open connection, as the program reads and writes it.
+    void store(const char* column, int value) {
+        S.ConfigDatabase->exec(QString("UPDATE ConfigurazioniGenerali SET \"%1\" = ?").arg(QString::fromUtf8(column)),
+                               {value});
+    }
+    int stored(const char* column) {
+        return S.ConfigDatabase->scalar(QString("SELECT \"%1\" FROM ConfigurazioniGenerali").arg(QString::fromUtf8(column)))
+            .toInt();
+    }
 };
 
 TEST_F(ScanFrameKeysTest, TheSwitchesAndKeysOfEachModeWithEitherAssignment) {
@@ -361,26 +376,9 @@ TEST_F(ScanFrameKeysTest, NoCharacterReachesAControlOfTheWindow) {
     EXPECT_TRUE(w->clicks.empty());
 }
 
-class ScanFrameQuickKeysTest : public ScanFrameKeysTest {
-protected:
-    void SetUp() override {
-        ScanFrameKeysTest::SetUp();
-        install();
-        openDatabases();
-        useSwitches({.latencyMs = 1000});
-    }
-    // The stored record through the open connection, as the program reads and writes it.
-    void store(const char* column, int value) {
-        S.ConfigDatabase->exec(QString("UPDATE ConfigurazioniGenerali SET \"%1\" = ?").arg(QString::fromUtf8(column)),
-                               {value});
-    }
-    int stored(const char* column) {
-        return S.ConfigDatabase->scalar(QString("SELECT \"%1\" FROM ConfigurazioniGenerali").arg(QString::fromUtf8(column)))
-            .toInt();
-    }
-};
 
-TEST_F(ScanFrameQuickKeysTest, EachQuickKeyInEachModeChangesStoresAndRestartsOrStops) {
+TEST_F(ScanFrameKeysTest, EachQuickKeyInEachModeChangesStoresAndRestartsOrStops) {
+    installForTheQuickKeys();
     struct Case {
         int mode, select, inversion, key;
         int mode2, select2, inversion2;
@@ -448,7 +446,8 @@ TEST_F(ScanFrameQuickKeysTest, EachQuickKeyInEachModeChangesStoresAndRestartsOrS
     }
 }
 
-TEST_F(ScanFrameQuickKeysTest, WindowsWithoutQuickKeysStoreNothing) {
+TEST_F(ScanFrameKeysTest, WindowsWithoutQuickKeysStoreNothing) {
+    installForTheQuickKeys();
     for (int key : {int(Qt::Key_F4), int(Qt::Key_F5), int(Qt::Key_F6), int(Qt::Key_F7), int(Qt::Key_F8),
                     int(Qt::Key_F9), int(Qt::Key_F11), int(Qt::Key_F12)}) {
         SCOPED_TRACE(keyName(key));
@@ -465,7 +464,8 @@ TEST_F(ScanFrameQuickKeysTest, WindowsWithoutQuickKeysStoreNothing) {
     }
 }
 
-TEST_F(ScanFrameQuickKeysTest, FSixTurnsAPausedOrReversedScanForward) {
+TEST_F(ScanFrameKeysTest, FSixTurnsAPausedOrReversedScanForward) {
+    installForTheQuickKeys();
     for (int step : {-1, 0}) {
         SCOPED_TRACE(step);
         Form::unloadAll();

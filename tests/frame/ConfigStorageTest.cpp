@@ -15,7 +15,7 @@ const char* const Columns[] = {"ModalitàFunzionamento", "TastoScelta", "TastoSc
                                "TempoLatenzaScansione"};
 }  // namespace
 
-class ConfigStorageTablesTest : public velpo::test::AppFixture {
+class ConfigStorageTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(ConfigStorageTablesTest, EveryValueIsReadAndOnesOutsideTheirDomainTakeTheDefault) {
+TEST_F(ConfigStorageTest, EveryValueIsReadAndOnesOutsideTheirDomainTakeTheDefault) {
     struct Case {
         std::vector<int> record, settings;
     };
@@ -87,7 +87,7 @@ TEST_F(ConfigStorageTablesTest, EveryValueIsReadAndOnesOutsideTheirDomainTakeThe
               (std::vector<int>{1, 1, 2, 1, 1500}));
 }
 
-TEST_F(ConfigStorageTablesTest, EveryColumnIsWrittenBack) {
+TEST_F(ConfigStorageTest, EveryColumnIsWrittenBack) {
     const std::vector<int> cases[] = {{3, 2, 1, 2, 4321}, {1, 1, 2, 1, 500}, {4, 2, 1, 1, 5000}, {2, 1, 2, 2, 777}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c[4]);
@@ -100,7 +100,7 @@ TEST_F(ConfigStorageTablesTest, EveryColumnIsWrittenBack) {
     EXPECT_TRUE(systemMessages_.empty());
 }
 
-TEST_F(ConfigStorageTablesTest, AWriteToAClosedDatabaseIsReportedAndTheSettingsStay) {
+TEST_F(ConfigStorageTest, AWriteToAClosedDatabaseIsReportedAndTheSettingsStay) {
     S.ConfigDatabase->close();
     S.ErrorSection = 2400;
     useSwitches({.mode = 3, .latencyMs = 900});
@@ -123,7 +123,7 @@ TEST_F(ConfigStorageTablesTest, AWriteToAClosedDatabaseIsReportedAndTheSettingsS
     EXPECT_EQ(systemMessages_.size(), 2u);
 }
 
-TEST_F(ConfigStorageTablesTest, ANullFieldIsReportedInTheCallersSectionAndTakesItsDefault) {
+TEST_F(ConfigStorageTest, ANullFieldIsReportedInTheCallersSectionAndTakesItsDefault) {
     struct Case {
         int column;
         std::vector<int> settings;
