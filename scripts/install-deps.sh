@@ -7,6 +7,7 @@ packages=(
   libsqlcipher-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils
   xvfb xauth libx11-dev libxtst-dev
 )
 missing=()
