@@ -248,7 +248,9 @@ TEST_F(InstallerTest, ADatabaseAlreadyThereStopsTheInstallationBeforeAnyIsMade) 
         }
         EXPECT_EQ(content(path), QByteArray("vecchio"));
         for (const char* other : {"/Sistema/Configurazione.vdb", "/Dati/Disegni.vdb", "/Dati/Oggetti.vdb"})
-            if (QByteArray(other) != existing) EXPECT_FALSE(QFile::exists(root + other)) << other;
+            if (QByteArray(other) != existing) {
+                EXPECT_FALSE(QFile::exists(root + other)) << other;
+            }
         EXPECT_FALSE(QFile::exists(settingsFilePath(root)));
         EXPECT_FALSE(QFile::exists(root + "/Stato/CartellaVelpo.Crt"));
     }
