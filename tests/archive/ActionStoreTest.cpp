@@ -1,10 +1,22 @@
+#include "ArchiveFixture.h"
 #include "archive/ActionStore.h"
+#include "archive/ChoiceLists.h"
+#include "archive/FolderCreation.h"
+#include "archive/Saving.h"
+#include "archive/Schema.h"
+#include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
+#include "frame/VideaAvanzamento.h"
 #include "platform/Database.h"
 #include "platform/Error.h"
-#include "ArchiveFixture.h"
 #include "support/AppFixture.h"
+#include "support/Fixtures.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QTimer>
+#include <filesystem>
 #include <functional>
 
 using namespace velpo;
@@ -45,6 +57,68 @@ ActionArray mixedActions() {
     return list;
 }
 
+// The error a call raises: its number and description (0 and empty when none).
+std::pair<int, QString> failureOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VbError& e) {
+        return {e.number(), e.description()};
+    }
+    return {0, QString()};
+}
+
+struct ActionColumn {
+    const char* name;
+    const char* type;
+};
+// The action columns in the order of the fields of an action, with their types.
+const ActionColumn kActionColumns[] = {
+    {"TipoAzione", "INTEGER"}, {"XInizio", "INTEGER"},   {"YInizio", "INTEGER"},    {"XFine", "INTEGER"},
+    {"YFine", "INTEGER"},      {"ColLinea", "INTEGER"},  {"ColZona", "INTEGER"},    {"FlagPienoVuoto", "INTEGER"},
+    {"SpessLinea", "INTEGER"}, {"XCentro", "REAL"},      {"YCentro", "REAL"},       {"RadIniz", "REAL"},
+    {"RadFine", "REAL"},       {"RaggioVert", "REAL"},   {"RaggioOriz", "REAL"},    {"InterlineaTesto", "INTEGER"},
+    {"Testo", "TEXT"},         {"NomeFont", "TEXT"},     {"SizeFont", "INTEGER"},   {"Corsivo", "INTEGER"},
+    {"Grassetto", "INTEGER"},  {"NomeFileImmagine", "TEXT"},
+};
+
+// An action whose every field holds a value of its own, none of them a default.
+DrawingAction everyFieldSet(int base) {
+    DrawingAction a;
+    a.TipoAzione = base + 1;
+    a.XInizio = base + 2;
+    a.YInizio = base + 3;
+    a.XFine = base + 4;
+    a.YFine = base + 5;
+    a.ColLinea = base + 6;
+    a.ColZona = base + 7;
+    a.FlagPienoVuoto = base + 8;
+    a.SpessLinea = base + 9;
+    a.XCentro = float(base) + 10.5f;
+    a.YCentro = float(base) + 11.5f;
+    a.RadIniz = float(base) + 12.25f;
+    a.RadFine = float(base) + 13.25f;
+    a.RaggioVert = float(base) + 14.5f;
+    a.RaggioOriz = float(base) + 15.5f;
+    a.InterlineaTesto = std::int16_t(base + 16);
+    a.Testo = QStringLiteral("testo %1").arg(base);
+    a.NomeFont = QStringLiteral("font %1").arg(base);
+    a.SizeFont = base + 19;
+    a.Corsivo = base + 20;
+    a.Grassetto = base + 21;
+    a.NomeFileImmagine = QStringLiteral("immagine %1").arg(base);
+    return a;
+}
+
+// The values of everyFieldSet(base) in column order.
+QVariantList columnValues(int base) {
+    QVariantList v;
+    for (int k = 1; k <= 9; ++k) v << base + k;
+    for (double x : {10.5, 11.5, 12.25, 13.25, 14.5, 15.5}) v << double(base) + x;
+    v << base + 16 << QStringLiteral("testo %1").arg(base) << QStringLiteral("font %1").arg(base) << base + 19 << base + 20
+      << base + 21 << QStringLiteral("immagine %1").arg(base);
+    return v;
+}
+
 class ActionStoreTest : public StoreFixture {
 protected:
     // Drawings rows with the given codes, in the system folder.
@@ -58,6 +132,13 @@ protected:
     static void fill(Database& db, const QString& sql, int first, int last) {
         db.exec(QStringLiteral("WITH RECURSIVE n(c) AS (SELECT ? UNION ALL SELECT c + 1 FROM n WHERE c < ?) ") + sql,
                 {first, last});
+    }
+    void addDrawing(int code, const QString& name = "d", int folder = 1) {
+        drawings().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (?, ?, ?)").arg(S.DrawingsTable), {code, name, folder});
+    }
+    // The stored rows of a table, every column, in the order given.
+    static std::vector<QVariantList> rowsOf(Database& db, const QString& table, const QString& order) {
+        return db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(table, order)).rows;
     }
 };
 
@@ -199,7 +280,7 @@ TEST_F(ActionStoreTest, AFailedWriteStoresNoRows) {
     drawings().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN NEW.NumAzione = 2 "
                                    "BEGIN SELECT RAISE(ABORT, 'rifiutata'); END")
                         .arg(S.DrawingActionsTable));
-    EXPECT_NE(errorOf(WriteDrawingActions), 0);
+    EXPECT_EQ(errorOf(WriteDrawingActions), 3146);
     EXPECT_EQ(count(drawings(), S.DrawingActionsTable, rows), 0);
     EXPECT_FALSE(drawings().inTransaction());
     drawings().exec(QStringLiteral("DROP TRIGGER refuse"));
@@ -219,3 +300,170 @@ TEST_F(ActionStoreTest, AFailedWriteStoresNoRows) {
 }
 
 }  // namespace
+
+TEST_F(ActionStoreTest, EachFieldOfAnActionGoesToTheColumnOfItsNameAndBack) {
+    addDrawing(7);
+    objects().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (9, 'o', 1)").arg(S.ObjectsTable));
+    ActionArray list;
+    redim(list, 2);
+    list[1] = everyFieldSet(100);
+    list[2] = everyFieldSet(200);
+    struct Case {
+        const char* what;
+        Database& db;
+        QString table, owner;
+        int code;
+        std::function<void()> write, load;
+        std::function<const ActionArray&()> loaded;
+        std::function<int()> loadedCount;
+    };
+    const Case cases[] = {
+        {"drawing", drawings(), S.DrawingActionsTable, "CodiceDisegno", 7,
+         [&] {
+             S.SaveDrawingCode = 7;
+             S.SaveActions = list;
+             S.SaveActionCount = 2;
+             WriteDrawingActions();
+         },
+         [] {
+             S.DrawingCodeToLoad = 7;
+             LoadDrawingActions();
+         },
+         []() -> const ActionArray& { return S.LoadedActions; }, [] { return int(S.LoadedActionCount); }},
+        {"object", objects(), S.ObjectActionsTable, "CodiceOggetto", 9,
+         [&] {
+             S.ObjectSaveActions = list;
+             S.ObjectSaveActionCount = 2;
+             WriteObjectActions(9);
+         },
+         [] {
+             S.ObjectCodeToLoad = 9;
+             LoadObjectActions();
+         },
+         []() -> const ActionArray& { return S.LoadedObjectActions; }, [] { return int(S.LoadedObjectActionCount); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        const auto rows = rowsOf(c.db, c.table, "NumAzione");
+        ASSERT_EQ(rows.size(), 2u);
+        for (int n = 1; n <= 2; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(rows[std::size_t(n - 1)], QVariantList({c.code, n}) + columnValues(100 * n));
+        }
+        // Read back from rows that differ in every column.
+        c.db.exec(QStringLiteral("UPDATE \"%1\" SET NumAzione = 3 - NumAzione").arg(c.table));
+        c.load();
+        ASSERT_EQ(c.loadedCount(), 2);
+        EXPECT_EQ(c.loaded()[1], everyFieldSet(200));
+        EXPECT_EQ(c.loaded()[2], everyFieldSet(100));
+    }
+}
+
+TEST_F(ActionStoreTest, ActionCountsUpToTheSixteenBitLimitAreRead) {
+    addDrawing(3);
+    const QString rows =
+        QStringLiteral("INSERT INTO \"%1\" (CodiceDisegno, NumAzione, TipoAzione) SELECT 3, c, 1 FROM n").arg(S.DrawingActionsTable);
+    fill(drawings(), rows, 1, 32767);
+    S.DrawingCodeToLoad = 3;
+    LoadDrawingActions();
+    EXPECT_EQ(S.LoadedActionCount, 32767);
+    EXPECT_EQ(S.LoadedActions.size(), 32768u);
+
+    // One more: overflow, and what was loaded before stays.
+    fill(drawings(), rows, 32768, 32768);
+    S.LoadedActions = test::lines(2);
+    S.LoadedActionCount = 2;
+    EXPECT_EQ(failureOf(LoadDrawingActions), std::make_pair(6, QString("Overflow")));
+    EXPECT_EQ(S.LoadedActionCount, 2);
+    EXPECT_EQ(S.LoadedActions, test::lines(2));
+}
+
+TEST_F(ActionStoreTest, ClosedDatabasesAreNamedInTheirFailure) {
+    S.LoadedActions = test::lines(1);
+    S.LoadedActionCount = 1;
+    S.LoadedObjectActions = test::lines(2);
+    S.LoadedObjectActionCount = 2;
+    S.DrawingsDatabase->close();
+    S.ObjectsDatabase->close();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"Il database dei disegni non \u00E8 aperto.", LoadDrawingActions},
+        {"Il database degli oggetti non \u00E8 aperto.", LoadObjectActions},
+        {"Il database dei disegni non \u00E8 aperto.", [] { NewDrawingCode(); }},
+        {"Il database dei disegni non \u00E8 aperto.", [] { NewDrawingFolderCode(); }},
+        {"Il database degli oggetti non \u00E8 aperto.", [] { NewObjectCode(); }},
+        {"Il database degli oggetti non \u00E8 aperto.", [] { NewObjectFolderCode(); }},
+        {"Il database dei disegni non \u00E8 aperto.", FillDrawingFolderList},
+        {"Il database degli oggetti non \u00E8 aperto.", FillObjectFolderList},
+    };
+    for (const auto& [description, call] : cases) {
+        SCOPED_TRACE(description);
+        EXPECT_EQ(failureOf(call), std::make_pair(dberr::ObjectClosed, QString::fromUtf8(description)));
+    }
+    EXPECT_EQ(S.LoadedActions, test::lines(1));
+    EXPECT_EQ(S.LoadedActionCount, 1);
+    EXPECT_EQ(S.LoadedObjectActions, test::lines(2));
+    EXPECT_EQ(S.LoadedObjectActionCount, 2);
+}
+
+TEST_F(ActionStoreTest, CodesAtTheirLimits) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<std::int32_t()> allocate;
+        std::int32_t expected;  // 0: overflow
+    };
+    const QString objectRows =
+        QStringLiteral("INSERT INTO \"%1\" (CodiceOggetto, NomeOggetto, CodiceCartellaObj) SELECT c, 'o', 1 FROM n")
+            .arg(S.ObjectsTable);
+    const QString folder = QStringLiteral("INSERT INTO \"%1\" VALUES (?, 'x')").arg(S.DrawingFoldersTable);
+    const Case cases[] = {
+        {"gap at 1", [&] { addDrawing(2), addDrawing(3); }, NewDrawingCode, 1},
+        {"gap at 2", [&] { addDrawing(1), addDrawing(3); }, NewDrawingCode, 2},
+        {"first of two gaps", [&] { addDrawing(1), addDrawing(3), addDrawing(5); }, NewDrawingCode, 2},
+        {"objects 1 to 32766", [&] { fill(objects(), objectRows, 1, 32766); }, NewObjectCode, 32767},
+        {"a folder below the 16-bit range", [&] { drawings().exec(folder, {-32769}); }, NewDrawingFolderCode, 0},
+        {"a folder at the bottom of the 16-bit range", [&] { drawings().exec(folder, {-32768}); }, NewDrawingFolderCode,
+         -32767},
+        {"object folders 1 and 2",
+         [&] { objects().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, 'x')").arg(S.ObjectFoldersTable)); },
+         NewObjectFolderCode, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawings().exec(QStringLiteral("DELETE FROM \"%1\"").arg(S.DrawingsTable));
+        drawings().exec(QStringLiteral("DELETE FROM \"%1\" WHERE CodiceCartella <> 1").arg(S.DrawingFoldersTable));
+        objects().exec(QStringLiteral("DELETE FROM \"%1\"").arg(S.ObjectsTable));
+        objects().exec(QStringLiteral("DELETE FROM \"%1\" WHERE CodiceCartellaObj <> 1").arg(S.ObjectFoldersTable));
+        c.prepare();
+        if (c.expected == 0) {
+            EXPECT_EQ(failureOf([&] { c.allocate(); }), std::make_pair(6, QString("Overflow")));
+        } else {
+            std::int32_t code = 0;
+            EXPECT_EQ(failureOf([&] { code = c.allocate(); }).first, 0);
+            EXPECT_EQ(code, c.expected);
+        }
+    }
+}
+
+TEST_F(ActionStoreTest, WritingNoActionsWritesNothing) {
+    addDrawing(4);
+    for (int n : {0, -1}) {
+        SCOPED_TRACE(n);
+        S.SaveDrawingCode = 4;
+        S.SaveActions = ActionArray(1);
+        S.SaveActionCount = n;
+        EXPECT_EQ(failureOf(WriteDrawingActions).first, 0);
+        EXPECT_EQ(count(drawings(), S.DrawingActionsTable), 0);
+    }
+    // A list exactly as long as its count is written whole.
+    S.SaveActions = test::lines(3);
+    S.SaveActionCount = 3;
+    WriteDrawingActions();
+    EXPECT_EQ(count(drawings(), S.DrawingActionsTable, "WHERE CodiceDisegno = 4"), 3);
+    EXPECT_EQ(failureOf([] {
+                  S.SaveActionCount = 4;
+                  WriteDrawingActions();
+              }),
+              std::make_pair(9, QString("Indice non compreso nell'intervallo")));
+}

@@ -128,10 +128,7 @@ TEST_F(DiskFull, EsciIsReportedAsDiskFullAndTheProgramStaysOpenWithTheFileAsItWa
     drawings().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (7, 'Animali')").arg(S.DrawingFoldersTable));
     S.ActiveFolderCode = 7;
     S.ActiveFolderName = "Animali";
-    S.OperatingMode = 1;
-    S.SelectKey = 1;
-    S.ScanKey = 2;
-    S.ScanLatencyMs = 1000;
+    useSwitches({.mode = 1, .select = 1, .latencyMs = 1000});
     const auto esci = [this] {
         auto s = script();
         s.call([] { static_cast<MenuGenerale*>(openMainMenu())->showFullScreenFixed(); })
@@ -164,10 +161,7 @@ TEST_F(DiskFull, ANewFolderIsReportedAsDiskFullAndTheFoldersStayAsTheyWere) {
     install();
     openDatabases();
     registerArchiveWindows();
-    S.OperatingMode = 4;
-    S.SelectKey = 1;
-    S.ScanKey = 2;
-    S.ScanLatencyMs = 1000;
+    useSwitches({.mode = 4, .select = 1, .latencyMs = 1000});
     struct Case {
         const char* what;
         QString name;

@@ -209,7 +209,10 @@ TEST_F(ListChooserCommandsTest, ANameIsTakenOnlyFromTheFirstLineTheWriterCounts)
                 EXPECT_EQ(beepCount(), beeps);
                 const QString made = QString::fromUtf8(c.made);
                 EXPECT_EQ(S.ListRowCount, made.isEmpty() ? 1 : 2);
-                if (!made.isEmpty()) EXPECT_NE(rowButtonOf(made), 0);
+                // The new folder is the first row, before the system folder.
+                if (!made.isEmpty()) {
+                    EXPECT_EQ(rowButtonOf(made), 101);
+                }
                 chooser()->Click(QuadroMostraLista::ExitButton);
             })
             .run();

@@ -40,10 +40,7 @@ protected:
         openDatabases();
         registerArchiveWindows();
         savedWriter_ = frameDialogs().showTextWriter;
-        S.OperatingMode = 4;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.mode = 4, .select = 1, .latencyMs = 1000});
         S.ActiveFolderCode = 1;
     }
     void TearDown() override {

@@ -1,17 +1,35 @@
+#include "ArchiveFixture.h"
 #include "archive/ActionStore.h"
+#include "archive/ChoiceLists.h"
 #include "archive/FolderCreation.h"
 #include "archive/Saving.h"
+#include "archive/Schema.h"
+#include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
+#include "frame/VideaAvanzamento.h"
 #include "platform/Database.h"
+#include "platform/Error.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
+#include <QTimer>
+#include <filesystem>
 
 using namespace velpo;
 using velpo::test::AppFixture;
+
+namespace {
+const QChar CR(13);
+
+QString report(int n, int s, const QString& description) {
+    return QStringLiteral("ERRORE %1/%2: ").arg(n).arg(s) + CR + description + CR + CR +
+           QStringLiteral("Premere il Tasto «OK» per CONTINUARE! ");
+}
+}  // namespace
 
 class SavingTest : public AppFixture {
 protected:
@@ -36,6 +54,23 @@ protected:
         S.ActionCount = actions;
     }
     QString folderDir() const { return S.DataDrive + S.BitmapsFolder + "/" + S.ActiveFolderName; }
+    Database& drawings() { return *S.DrawingsDatabase; }
+    Database& objects() { return *S.ObjectsDatabase; }
+    static int count(Database& d, const QString& table, const QString& where = QString(), const QVariantList& p = {}) {
+        return d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(table, where), p).toInt();
+    }
+    // The stored rows of a table, every column, in the order given.
+    static std::vector<QVariantList> rowsOf(Database& d, const QString& table, const QString& order) {
+        return d.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(table, order)).rows;
+    }
+    std::vector<QVariantList> drawingRows() { return rowsOf(drawings(), S.DrawingsTable, "CodiceDisegno"); }
+    // The active folder "Animali" (code 2) with its directory, beside the system folder.
+    void activateAnimali() {
+        drawings().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, 'Animali')").arg(S.DrawingFoldersTable));
+        ASSERT_TRUE(QDir().mkpath(S.DataDrive + S.BitmapsFolder + "/Animali"));
+        S.ActiveFolderCode = 2;
+        S.ActiveFolderName = "Animali";
+    }
 };
 
 TEST_F(SavingTest, ANewDrawingTakesTheFirstFreeCodeAndItsBitmap) {
@@ -186,4 +221,85 @@ TEST_F(SavingTest, ObjectsTakeTheFirstFreeCode) {
     EXPECT_FALSE(SaveActiveObject());
     EXPECT_EQ(systemMessages_.size(), 1u);
     EXPECT_EQ(o.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(S.ObjectActionsTable)), 5);
+}
+
+TEST_F(SavingTest, TheDrawingsRowHoldsCodeNameAndFolderNewAndOverwritten) {
+    activateAnimali();
+    drawing("Gatto", 2);
+    EXPECT_EQ(DrawingBitmapPath(), root() + "/Bitmaps/Animali/Gatto.bmp");
+    const DrawingSave first = SaveDrawing(test::solidPicture(Qt::red));
+    EXPECT_TRUE(first.rowsStored);
+    EXPECT_TRUE(first.bitmapWritten);
+    EXPECT_EQ(drawingRows(), (std::vector<QVariantList>{{1, "Gatto", 2}}));
+    EXPECT_EQ(S.DrawingState, 1);
+    EXPECT_EQ(S.SaveDrawingCode, 1);
+    EXPECT_EQ(S.SaveActionCount, 2);
+    EXPECT_TRUE(QFile::exists(root() + "/Bitmaps/Animali/Gatto.bmp"));
+
+    // Stored again under another name in another folder: the same row takes both.
+    S.ActiveFolderCode = 1;
+    S.ActiveFolderName = "\u00B7Disegni Generale";
+    drawing("Gatto nero", 3);
+    EXPECT_TRUE(SaveDrawing(test::solidPicture(Qt::red)));
+    EXPECT_EQ(drawingRows(), (std::vector<QVariantList>{{1, "Gatto nero", 1}}));
+    EXPECT_EQ(S.ActiveDrawingCode, 1);
+    EXPECT_EQ(S.DrawingState, 1);
+    EXPECT_EQ(count(drawings(), S.DrawingActionsTable, "WHERE CodiceDisegno = 1"), 3);
+    EXPECT_EQ(S.SaveActions, S.ActionList);
+    EXPECT_TRUE(QFile::exists(root() + "/Bitmaps/\u00B7Disegni Generale/Gatto nero.bmp"));
+
+    // As new: a second row, the flag stays as the caller set it.
+    S.SaveAsNewFlag = 1;
+    drawing("Copia", 1);
+    EXPECT_TRUE(SaveDrawing(test::solidPicture(Qt::red)));
+    EXPECT_EQ(drawingRows(), (std::vector<QVariantList>{{1, "Gatto nero", 1}, {2, "Copia", 1}}));
+    EXPECT_EQ(S.SaveAsNewFlag, 1);
+    EXPECT_EQ(S.ActiveDrawingCode, 2);
+    EXPECT_TRUE(systemMessages_.empty());
+}
+
+TEST_F(SavingTest, WhatAFailedSaveTellsAndReports) {
+    activateAnimali();
+    // No picture to write: the rows are stored, the export is reported.
+    drawing("Gatto", 1);
+    const DrawingSave noPicture = SaveDrawing(QImage());
+    EXPECT_TRUE(noPicture.rowsStored);
+    EXPECT_FALSE(noPicture.bitmapWritten);
+    EXPECT_FALSE(bool(noPicture));
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].text, report(481, 2010, "Il disegno non pu\u00F2 essere scritto come bitmap."));
+    EXPECT_EQ(S.DrawingState, 2);
+    EXPECT_EQ(S.ActiveDrawingCode, 1);
+
+    // A closed database: nothing stored, and the report names it.
+    systemMessages_.clear();
+    S.DrawingsDatabase->close();
+    const DrawingSave closed = SaveDrawing(test::solidPicture(Qt::red));
+    EXPECT_FALSE(closed.rowsStored);
+    EXPECT_FALSE(closed.bitmapWritten);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].text, report(3420, 2000, "Il database dei disegni non \u00E8 aperto."));
+    EXPECT_EQ(S.ActiveDrawingCode, 1);
+}
+
+TEST_F(SavingTest, TheObjectRowHoldsCodeNameAndFolder) {
+    activateAnimali();
+    objects().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, 'Case')").arg(S.ObjectFoldersTable));
+    objects().exec(QStringLiteral("INSERT INTO \"%1\" VALUES (1, 'Porta', 1), (3, 'Tetto', 2)").arg(S.ObjectsTable));
+    S.ObjectFolderCode = 2;
+    S.ObjectName = "Camino";
+    S.ActiveObjectActions = test::lines(2);
+    S.ActiveObjectActionCount = 2;
+    ASSERT_TRUE(SaveActiveObject());
+    EXPECT_EQ(S.ObjectCount, 2);  // every object stored before, of any folder
+    EXPECT_EQ(rowsOf(objects(), S.ObjectsTable, "CodiceOggetto"),
+              (std::vector<QVariantList>{{1, "Porta", 1}, {2, "Camino", 2}, {3, "Tetto", 2}}));
+    EXPECT_EQ(count(objects(), S.ObjectActionsTable, "WHERE CodiceOggetto = 2"), 2);
+    EXPECT_EQ(S.ObjectSaveActionCount, 2);
+    EXPECT_EQ(S.ObjectSaveActions, S.ActiveObjectActions);
+
+    S.ObjectsDatabase->close();
+    EXPECT_FALSE(SaveActiveObject());
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_EQ(systemMessages_[0].text, report(3420, 2800, "Il database degli oggetti non \u00E8 aperto."));
 }

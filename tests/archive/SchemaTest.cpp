@@ -1,9 +1,23 @@
 #include "ArchiveFixture.h"
+#include "archive/ActionStore.h"
+#include "archive/ChoiceLists.h"
+#include "archive/FolderCreation.h"
+#include "archive/Saving.h"
 #include "archive/Schema.h"
+#include "frame/QuadroMessaggi.h"
+#include "frame/State.h"
+#include "frame/VideaAvanzamento.h"
 #include "platform/Database.h"
 #include "platform/Error.h"
+#include "support/AppFixture.h"
+#include "support/Fixtures.h"
 #include "support/TempRoot.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -31,6 +45,32 @@ const Family kFamilies[] = {
     {"objects", createObjectsSchema, kNames.objectFolders, QStringLiteral("CodiceCartellaObj"),
      QStringLiteral("NomeCartellaObj"), kNames.objects, QStringLiteral("CodiceOggetto"), QStringLiteral("NomeOggetto"),
      kNames.objectActions, QStringLiteral("\u00B7Oggetti Generale")},
+};
+
+const QChar CR(13);
+
+// The error a call raises: its number and description (0 and empty when none).
+std::pair<int, QString> failureOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VbError& e) {
+        return {e.number(), e.description()};
+    }
+    return {0, QString()};
+}
+
+struct ActionColumn {
+    const char* name;
+    const char* type;
+};
+// The action columns in the order of the fields of an action, with their types.
+const ActionColumn kActionColumns[] = {
+    {"TipoAzione", "INTEGER"}, {"XInizio", "INTEGER"},   {"YInizio", "INTEGER"},    {"XFine", "INTEGER"},
+    {"YFine", "INTEGER"},      {"ColLinea", "INTEGER"},  {"ColZona", "INTEGER"},    {"FlagPienoVuoto", "INTEGER"},
+    {"SpessLinea", "INTEGER"}, {"XCentro", "REAL"},      {"YCentro", "REAL"},       {"RadIniz", "REAL"},
+    {"RadFine", "REAL"},       {"RaggioVert", "REAL"},   {"RaggioOriz", "REAL"},    {"InterlineaTesto", "INTEGER"},
+    {"Testo", "TEXT"},         {"NomeFont", "TEXT"},     {"SizeFont", "INTEGER"},   {"Corsivo", "INTEGER"},
+    {"Grassetto", "INTEGER"},  {"NomeFileImmagine", "TEXT"},
 };
 
 class SchemaTest : public ::testing::Test {
@@ -173,3 +213,113 @@ TEST_F(SchemaTest, FailedCreationLeavesNothing) {
 }
 
 }  // namespace
+
+TEST_F(SchemaTest, NamesOfTheConfigurationAndActionColumns) {
+    EXPECT_EQ(configTable(), "ConfigurazioniGenerali");
+    EXPECT_EQ(configColumns(), (QStringList{"Modalit\u00E0Funzionamento", "TastoScelta", "TastoScansione",
+                                            "TipoInversioneScansione", "TempoLatenzaScansione"}));
+    QStringList names;
+    for (const ActionColumn& c : kActionColumns) names << QString::fromLatin1(c.name);
+    EXPECT_EQ(actionColumns(), names);
+    EXPECT_EQ(systemDrawingFolderName(), "\u00B7Disegni Generale");
+    EXPECT_EQ(systemObjectFolderName(), "\u00B7Oggetti Generale");
+}
+
+TEST_F(SchemaTest, EveryTableAndIndexIsMadeByItsStatement) {
+    test::TempDir dir;
+    const TableNames names{"CD", "Dis", "AD", "CO", "Ogg", "AO"};
+    QString actionColumnsSql;
+    for (const ActionColumn& c : kActionColumns)
+        actionColumnsSql += QStringLiteral(", \"%1\" %2 NOT NULL DEFAULT %3")
+                                .arg(QLatin1String(c.name), QLatin1String(c.type),
+                                     QLatin1String(QByteArray(c.type) == "TEXT" ? "''" : "0"));
+    const auto familySql = [&](const QString& folders, const QString& folderCode, const QString& folderName,
+                               const QString& items, const QString& itemCode, const QString& itemName,
+                               const QString& actions) {
+        return std::vector<QStringList>{
+            {"table", folders, folders,
+             QStringLiteral("CREATE TABLE \"%1\" (\"%2\" INTEGER NOT NULL UNIQUE, \"%3\" TEXT NOT NULL DEFAULT '' "
+                            "COLLATE VNOCASE)")
+                 .arg(folders, folderCode, folderName)},
+            {"index", "sqlite_autoindex_" + folders + "_1", folders, ""},
+            {"table", items, items,
+             QStringLiteral("CREATE TABLE \"%1\" (\"%2\" INTEGER NOT NULL UNIQUE, \"%3\" TEXT NOT NULL DEFAULT '' "
+                            "COLLATE VNOCASE, \"%4\" INTEGER NOT NULL REFERENCES \"%5\"(\"%4\") ON DELETE CASCADE ON "
+                            "UPDATE CASCADE)")
+                 .arg(items, itemCode, itemName, folderCode, folders)},
+            {"index", "sqlite_autoindex_" + items + "_1", items, ""},
+            {"index", items + "_Cartella", items,
+             QStringLiteral("CREATE INDEX \"%1_Cartella\" ON \"%1\" (\"%2\")").arg(items, folderCode)},
+            {"table", actions, actions,
+             QStringLiteral("CREATE TABLE \"%1\" (\"%2\" INTEGER NOT NULL REFERENCES \"%3\"(\"%2\") ON DELETE CASCADE "
+                            "ON UPDATE CASCADE, \"NumAzione\" INTEGER NOT NULL DEFAULT 0")
+                     .arg(actions, itemCode, items) +
+                 actionColumnsSql + ")"},
+            {"index", actions + "_Azioni", actions,
+             QStringLiteral("CREATE INDEX \"%1_Azioni\" ON \"%1\" (\"%2\", \"NumAzione\")").arg(actions, itemCode)},
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Database&)> create;
+        std::vector<QStringList> master;
+        QVariantList firstRow;
+    };
+    const Case cases[] = {
+        {"configuration", [](Database& db) { createConfigurationSchema(db); },
+         {{"table", "ConfigurazioniGenerali", "ConfigurazioniGenerali",
+           "CREATE TABLE \"ConfigurazioniGenerali\" (\"Modalit\u00E0Funzionamento\" INTEGER DEFAULT 1, \"TastoScelta\" "
+           "INTEGER DEFAULT 1, \"TastoScansione\" INTEGER DEFAULT 2, \"TipoInversioneScansione\" INTEGER DEFAULT 1, "
+           "\"TempoLatenzaScansione\" INTEGER DEFAULT 1500)"}},
+         {1, 1, 2, 1, 1500}},
+        {"drawings", [&](Database& db) { createDrawingsSchema(db, names); },
+         familySql("CD", "CodiceCartella", "NomeCartella", "Dis", "CodiceDisegno", "NomeDisegno", "AD"),
+         {1, "\u00B7Disegni Generale"}},
+        {"objects", [&](Database& db) { createObjectsSchema(db, names); },
+         familySql("CO", "CodiceCartellaObj", "NomeCartellaObj", "Ogg", "CodiceOggetto", "NomeOggetto", "AO"),
+         {1, "\u00B7Oggetti Generale"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto db = Database::create(dir.qpath() + "/" + c.what, "chiave");
+        c.create(*db);
+        const QueryResult r = db->query("SELECT type, name, tbl_name, ifnull(sql, '') FROM sqlite_master ORDER BY rowid");
+        std::vector<QStringList> master;
+        for (const QVariantList& row : r.rows) {
+            QStringList l;
+            for (const QVariant& v : row) l << v.toString();
+            master.push_back(l);
+        }
+        EXPECT_EQ(master, c.master);
+        // The one first row of the first table, every column.
+        const QueryResult first = db->query(QStringLiteral("SELECT * FROM \"%1\"").arg(c.master.front()[1]));
+        ASSERT_EQ(first.rows.size(), 1u);
+        EXPECT_EQ(first.rows.front(), c.firstRow);
+    }
+}
+
+TEST_F(SchemaTest, EveryTableNameIsCheckedBeforeAnythingIsMade) {
+    test::TempDir dir;
+    const QString bad = QStringLiteral("Nome; DROP TABLE x");
+    struct Case {
+        const char* what;
+        std::function<void(TableNames&)> spoil;
+        void (*create)(Database&, const TableNames&);
+    };
+    const Case cases[] = {
+        {"drawing folders", [&](TableNames& n) { n.drawingFolders = bad; }, createDrawingsSchema},
+        {"drawings", [&](TableNames& n) { n.drawings = bad; }, createDrawingsSchema},
+        {"drawing actions", [&](TableNames& n) { n.drawingActions = bad; }, createDrawingsSchema},
+        {"object folders", [&](TableNames& n) { n.objectFolders = bad; }, createObjectsSchema},
+        {"objects", [&](TableNames& n) { n.objects = bad; }, createObjectsSchema},
+        {"object actions", [&](TableNames& n) { n.objectActions = bad; }, createObjectsSchema},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableNames names{"CD", "Dis", "AD", "CO", "Ogg", "AO"};
+        c.spoil(names);
+        auto db = Database::create(dir.qpath() + "/" + c.what, "chiave");
+        EXPECT_EQ(failureOf([&] { c.create(*db, names); }).first, dberr::InvalidName);
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM sqlite_master").toInt(), 0);
+    }
+}

@@ -12,7 +12,6 @@
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
-#include "support/QStringPrinting.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -98,10 +97,7 @@ class ColourFlipObjectTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        S.SelectKey = 1;  // Enter selects, Space scans
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
-        S.ScanLatencyMs = 1000;
+        useTestSwitches();  // Enter selects, Space scans
         redim(S.MessageTable, 12);
         S.MessageTable[4] = QStringLiteral("Il presente Tasto NON è attualmente operativo!");
         registerColourFlipObjectCommands();
@@ -265,8 +261,7 @@ TEST_F(ColourFlipObjectTest, ColourChooserModeFourArrowsMoveOnTheGrid) {
 
 TEST_F(ColourFlipObjectTest, ColourChooserModeThreeWithEnterAsTheScanSwitch) {
     setMode(3);
-    S.SelectKey = 2;
-    S.ScanKey = 1;
+    useSwitches({.select = 2});
     auto s = script();
     s.call(chooseColour(0xFFFFFF))
         .enter()
@@ -362,8 +357,7 @@ TEST_F(ColourFlipObjectTest, FlipChooserWrapsAndEnterAsModeThreeScanSwitchMoves)
         .run();
     EXPECT_EQ(flipAnswer, 4);
     setMode(3);
-    S.SelectKey = 2;
-    S.ScanKey = 1;
+    useSwitches({.select = 2});
     auto t = script();
     t.call(chooseFlip()).enter().enter().call([] { EXPECT_EQ(position<QuadroSceltaRibaltamenti>(), 103); }).space().run();
     EXPECT_EQ(flipAnswer, 3);

@@ -51,10 +51,7 @@ TEST_F(DialogBehaviourTest, FlipChooserHoldsTheKeysWhileOpenAndGivesThemBackWhen
             SCOPED_TRACE(testing::Message() << "mode " << mode << ", button " << chosen);
             startAnotherRun();
             openDatabases();
-            S.ScanLatencyMs = 1000;
-            S.SelectKey = 1;
-            S.ScanKey = 2;
-            S.OperatingMode = i16(mode);
+            useSwitches({.mode = mode, .select = 1, .latencyMs = 1000});
             openEnvironment();
             ASSERT_TRUE(env());
             // A small object in the middle of the canvas, so that every side can take its flip.

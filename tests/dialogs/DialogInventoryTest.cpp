@@ -92,11 +92,7 @@ protected:
     void begin(int mode) {
         startAnotherRun();
         openDatabases();
-        S.ScanLatencyMs = 1000;
-        S.SelectKey = 1;  // Enter selects, Space scans
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
-        S.OperatingMode = i16(mode);
+        useSwitches({.mode = mode, .select = 1, .inversion = 1, .latencyMs = 1000});  // Enter selects, Space scans
         redim(S.MessageTable, 12);
         S.MessageTable[4] = QStringLiteral("Il presente Tasto NON è attualmente operativo!");
         openEnvironment();

@@ -3,7 +3,6 @@
 #include "frame/State.h"
 #include "frame/ToolCaption.h"
 #include "support/AppFixture.h"
-#include "support/QStringPrinting.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,10 +54,7 @@ class DirectionChooserTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        S.SelectKey = 1;  // Enter selects, Space scans
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
-        S.ScanLatencyMs = 1000;
+        useTestSwitches();  // Enter selects, Space scans
         setToolCommandDescriptionHandler([this](const QString& d) { captions.push_back(d); });
     }
     void TearDown() override {
@@ -135,9 +131,7 @@ TEST_F(DirectionChooserTest, AfterAnEditEndedWithChiudiTheNextEditStartsOnChiudi
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         startAnotherRun();
         openDatabases();
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.select = 1, .latencyMs = 1000});
         setMode(mode);
         openEnvironment();
         ASSERT_TRUE(AmbienteDisegno::instance());
@@ -266,8 +260,7 @@ TEST_F(DirectionChooserTest, ModeFourArrowsWrapAndSpaceDoesNothing) {
 
 TEST_F(DirectionChooserTest, ModeTwoScanSwitchReversesAndSpaceCanBeTheSelectSwitch) {
     setMode(2);
-    S.SelectKey = 2;
-    S.ScanKey = 1;
+    useSwitches({.select = 2});
     S.ChosenDirection = 2;
     auto s = script();
     s.call(open())
@@ -302,8 +295,7 @@ TEST_F(DirectionChooserTest, OtherKeysDoNothingAndThereAreNoQuickKeys) {
     }
     // Where Enter is the scan switch in mode 3 it moves the cursor and chooses nothing.
     setMode(3);
-    S.SelectKey = 2;
-    S.ScanKey = 1;
+    useSwitches({.select = 2});
     S.ChosenDirection = 0;
     auto s = script();
     s.call(open()).enter().call([] { EXPECT_EQ(position(), 102); }).space().run();

@@ -684,8 +684,7 @@ TEST_F(ElementCommandsTest, SelectorOnTheOnlyActionDeletesItAndReturnsNothing) {
 }
 
 TEST_F(ElementCommandsTest, SelectorScansOnAfterEachButtonInModeOne) {
-    S.SelectKey = 1;
-    S.ScanKey = 2;
+    useSwitches({.select = 1});
     open(1);
     setDrawing({twoPoint(KindLine, 0, 0, 100, 100), twoPoint(KindLine, 0, 200, 100, 200)});
     auto s = script();
@@ -946,8 +945,7 @@ TEST_F(ElementCommandsTest, AfterAToolWindowClosesTheCaptionNamesTheHighlightedC
                                "105, direction chooser answered Chiudi", "123, flip chooser answered Chiudi"};
     toolDialogs().chooseDirection = savedTools_.chooseDirection;
     registerTextWriter();
-    S.SelectKey = 1;  // Enter selects, Space scans
-    S.ScanKey = 2;
+    useSwitches({.select = 1});  // Enter selects, Space scans
     auto settingsPanel = [] { return findForm<QuadroSettaggi>(); };
     auto fontPanel = [] { return findForm<QuadroSettaggiFont>(); };
     auto writer = [] { return findForm<QuadroScriviTesto>(); };
@@ -1118,7 +1116,9 @@ TEST_F(ElementCommandsTest, TakenElementOfEachKindGoesToItsOwnCommand) {
         EXPECT_EQ(env()->fields().NewElement, expected);
         EXPECT_EQ(S.ActionList[std::size_t(c.action)].SpessLinea, drawing[std::size_t(c.action - 1)].SpessLinea);
         EXPECT_EQ(env()->crosshairVisible(), c.element == 114);
-        if (c.element != 114) EXPECT_TRUE(env()->canvas()->hasTemporary());
+        if (c.element != 114) {
+            EXPECT_TRUE(env()->canvas()->hasTemporary());
+        }
         env()->TastoDisegno_Click(118);
         EXPECT_EQ(S.ElementButton, 0);
         EXPECT_EQ(S.ActionCount, 8);
@@ -1277,7 +1277,9 @@ TEST_F(ElementCommandsTest, PictureRowsAreReadByTheNumberInTheirLastBrackets) {
         EXPECT_EQ(S.ElementButton, c.taken ? 129 : 0);
         EXPECT_EQ(S.ImageFilePath, c.taken ? path : QString());
         EXPECT_EQ(env()->fields().NewElement.NomeFileImmagine, c.taken ? path : QString());
-        if (!c.taken) EXPECT_EQ(env()->scanState().ScanRunning, 1);
+        if (!c.taken) {
+            EXPECT_EQ(env()->scanState().ScanRunning, 1);
+        }
         if (c.report.isEmpty()) {
             EXPECT_TRUE(systemMessages_.empty());
         } else {
@@ -1296,8 +1298,7 @@ TEST_F(ElementCommandsTest, PictureRowsAreReadByTheNumberInTheirLastBrackets) {
 
 TEST_F(ElementCommandsTest, SelectorButtonsTheirNamesPicturesAndPlaces) {
     open(3);
-    S.SelectKey = 1;
-    S.ScanKey = 2;
+    useSwitches({.select = 1});
     setDrawing({twoPoint(KindLine, 0, 0, 100, 100)});
     struct Row {
         int index;
@@ -1431,8 +1432,7 @@ TEST_F(ElementCommandsTest, SelectorButtonsMoveTheMarkAndTheActions) {
 TEST_F(ElementCommandsTest, SelectorKeysInEachMode) {
     const std::vector<DrawingAction> two = {twoPoint(KindLine, 0, 0, 100, 100), twoPoint(KindLine, 0, 200, 100, 200)};
     // Mode 3 with Enter as the scan switch: Enter moves, Space selects.
-    S.SelectKey = 2;
-    S.ScanKey = 1;
+    useSwitches({.select = 2});
     open(3);
     setDrawing(two);
     auto s = script();
@@ -1463,9 +1463,7 @@ TEST_F(ElementCommandsTest, SelectorKeysInEachMode) {
     EXPECT_EQ(S.ActiveAction, 0);
     // Mode 2: the scan runs by itself, restarts after a button and the scan switch reverses it.
     Form::unloadAll();
-    S.SelectKey = 1;
-    S.ScanKey = 2;
-    S.ScanInversionMode = 1;
+    useSwitches({.select = 1, .inversion = 1});
     open(2);
     setDrawing(two);
     auto t = script();

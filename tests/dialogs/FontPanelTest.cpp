@@ -5,7 +5,6 @@
 #include "frame/State.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
-#include "support/QStringPrinting.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -336,7 +335,7 @@ TEST_F(FontPanelTest, PlacedWhereItsOpenerSaysAndMovedInsideTheScreen) {
     }
 }
 
-TEST(FontSizeRow, NumbersReadAsTheClassicValReadsThem) {
+TEST_F(FontPanelTest, FontSizeRowNumbersReadAsTheClassicValReadsThem) {
     const std::pair<const char*, double> cases[] = {
         {"+5", 5},      {"--3", 0},   {"-", 0},      {"+", 0},     {".5", 0.5}, {"1.2.3", 1.2}, {"\t7", 7},
         {"1\n2", 12},   {"1\r2", 12}, {"5-3", 5},    {"3+", 3},    {".", 0},    {"-.5", -0.5},  {"7a8", 7},

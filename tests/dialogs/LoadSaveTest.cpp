@@ -29,8 +29,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         installWithTheGeneralFolderActive();
-        S.OperatingMode = 4;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.mode = 4, .latencyMs = 1000});
         frameDialogs().showTextWriter = [this] {
             ++writerOpened;
             velpo::test::answerWithNextName(names);

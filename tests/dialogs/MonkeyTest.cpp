@@ -92,9 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Values(20261214u, 7u, 99u
 // user would. Code that then goes on and opens another window must fail the test at once, naming
 // it, and not leave that window waiting for keys that never come: the text writer of "Scrittura
 // Testi" closed by its Chiudi, with no text written, must not lead on to placing a text.
-class KeysRunOutTest : public velpo::test::AppFixture {};
-
-TEST_F(KeysRunOutTest, TextWriterOpenWhenTheKeysRunOutClosesWithoutATextAndNothingOpensAfterIt) {
+TEST_F(MonkeyTest, KeysRunOutTextWriterOpenWhenTheKeysRunOutClosesWithoutATextAndNothingOpensAfterIt) {
     install();
     openDatabases();
     S.OperatingMode = 1;

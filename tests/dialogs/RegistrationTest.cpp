@@ -27,10 +27,7 @@ protected:
         AppFixture::SetUp();
         install();
         openDatabases();
-        S.OperatingMode = 3;
-        S.SelectKey = 1;
-        S.ScanKey = 2;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.mode = 3, .select = 1, .latencyMs = 1000});
     }
 };
 

@@ -16,6 +16,7 @@
 #include "drawing/UndoSnapshots.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/State.h"
+#include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Form.h"
 #include "platform/System.h"
@@ -47,8 +48,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         installWithTheGeneralFolderActive();
-        S.OperatingMode = 1;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.mode = 1, .latencyMs = 1000});
         // A stored drawing, so that lists have a row to choose and a load has one to read.
         S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (7, 'Prato', 1)");
         openEnvironment();
@@ -328,4 +328,32 @@ TEST_F(ScriptEndTest, AQuestionAskedForeverFailsTheTestAndTheScriptStillEnds) {
     EXPECT_NE(last.find("windows still open after 20 rounds"), std::string::npos) << last;
     EXPECT_TRUE(ended_);
     EXPECT_FALSE(findForm<QuadroMessaggi>());
+}
+
+// Every queued step runs or the test fails: a step reached after the program has ended is not
+// run and is named, while a raw step still runs.
+TEST_F(ScriptEndTest, StepsLeftWhenTheProgramEndedFailTheTest) {
+    bool rawRan = false, callRan = false;
+    EXPECT_NONFATAL_FAILURE(script()
+                                .call([] { endProgram(); })
+                                .call([&] { callRan = true; })
+                                .raw([&] { rawRan = true; })
+                                .advance(1000)
+                                .run(),
+                            "2 queued step(s) of 4 never ran: the program had ended before step 2 (a call)");
+    EXPECT_TRUE(ended_);
+    EXPECT_TRUE(rawRan);
+    EXPECT_FALSE(callRan);
+}
+
+// A script whose steps were queued and never run fails its test when it goes.
+TEST_F(ScriptEndTest, AScriptNeverRunFailsTheTest) {
+    bool ran = false;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            auto s = script();
+            s.call([&] { ran = true; }).enter();
+        },
+        "a script with 2 queued step(s) was never run");
+    EXPECT_FALSE(ran);
 }

@@ -17,7 +17,6 @@
 #include "support/AppFixture.h"
 #include "support/EnvironmentFixture.h"
 #include "support/Fixtures.h"
-#include "support/QStringPrinting.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -151,8 +150,7 @@ protected:
         installWithAnimaliActive();
         S.ObjectsDatabase->exec("INSERT INTO CartelleOggetti (CodiceCartellaObj, NomeCartellaObj) VALUES (3, 'Case')");
         S.ObjectsDatabase->exec("INSERT INTO CartelleOggetti (CodiceCartellaObj, NomeCartellaObj) VALUES (4, 'Alberi')");
-        S.SelectKey = 1;
-        S.ScanKey = 2;
+        useSwitches({.select = 1});
         redim(S.MessageTable, 12);
         S.MessageTable[4] = QStringLiteral("ATTENZIONE!") + CR + QStringLiteral("Il presente Tasto NON è attualmente operativo!");
         toolDialogs().chooseColour = [this] {
@@ -547,7 +545,7 @@ TEST_F(SettingsPanelTest, FontPanelPlacedBeyondTheScreenEdgeIsMovedIntoSight) {
     s.run();
 }
 
-TEST(FontSizeRow, NumberAtTheStartOfARow) {
+TEST_F(SettingsPanelTest, FontSizeRowNumberAtTheStartOfARow) {
     const std::pair<const char*, double> cases[] = {
         {"24", 24}, {"  8", 8}, {"1 2", 12}, {"46 [ 0020 ]", 46}, {"", 0}, {"abc", 0}, {"10.5x", 10.5}, {"-3", -3}};
     for (const auto& [text, value] : cases) EXPECT_EQ(leadingNumber(QString::fromUtf8(text)), value) << text;
@@ -1154,7 +1152,7 @@ TEST_F(SettingsPanelTest, ImportAndExportShowTheNoticeThatTheyAreNotOperative) {
                 EXPECT_EQ(beepCount(), 2);  // the button's and the message's own
                 EXPECT_EQ(S.MessageKind, 1);
                 EXPECT_EQ(S.MessageDefaultButton, 1);
-                EXPECT_NE(QCursor::pos(), QPoint(0, 0));  // the pointer is parked out of the way
+                EXPECT_EQ(QCursor::pos(), QPoint(10000, 10000));  // the pointer is parked off the screen
             });
             s.call(answer(101, &notice)).call([] { EXPECT_TRUE(panel()); });
             s.call(press(QuadroSettaggi::CloseButton));
@@ -1256,7 +1254,9 @@ TEST_F(SettingsPanelTest, ReadObjectTakesOnlyCodesOfOneToTheLargestShort) {
         });
         EXPECT_FALSE(panel());
         ASSERT_EQ(systemMessages_.size(), c.reported ? 1u : 0u);
-        if (c.reported) EXPECT_TRUE(systemMessages_[0].text.contains("1348")) << systemMessages_[0].text.toStdString();
+        if (c.reported) {
+            EXPECT_TRUE(systemMessages_[0].text.contains("1348")) << systemMessages_[0].text.toStdString();
+        }
         EXPECT_EQ(S.ObjectMode, c.read ? 1 : 0);
         if (c.read) {
             EXPECT_EQ(S.ObjectName, "Casa");

@@ -100,8 +100,7 @@ protected:
         startAnotherRun();
         openDatabases();
         S.ActiveFolderCode = 1;
-        S.ScanLatencyMs = 1000;
-        S.OperatingMode = i16(mode);
+        useSwitches({.mode = mode, .latencyMs = 1000});
         openEnvironment();
         ASSERT_TRUE(env());
     }

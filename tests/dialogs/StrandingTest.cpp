@@ -40,7 +40,7 @@ namespace {
 ScanningWindow* top() { return qobject_cast<ScanningWindow*>(Form::topForm()); }
 QMessageBox* systemBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
-struct Switches {
+struct SwitchSetting {
     int mode, selectKey;
 };
 
@@ -111,12 +111,8 @@ protected:
         S.ActionList[1] = a;
         S.ActionCount = 1;
     }
-    void apply(const Switches& sw) {
-        S.OperatingMode = std::int16_t(sw.mode);
-        S.SelectKey = std::int16_t(sw.selectKey);
-        S.ScanKey = std::int16_t(3 - sw.selectKey);
-        S.ScanInversionMode = 1;
-        S.ScanLatencyMs = 1000;
+    void apply(const SwitchSetting& sw) {
+        useSwitches({.mode = sw.mode, .select = sw.selectKey, .inversion = 1, .latencyMs = 1000});
     }
     int selectKey() const { return S.OperatingMode == 4 || S.SelectKey == 1 ? Qt::Key_Return : Qt::Key_Space; }
     int scanKey() const { return S.SelectKey == 1 ? Qt::Key_Space : Qt::Key_Return; }
@@ -153,7 +149,7 @@ TEST_F(StrandingTest, EveryWindowIsWorkedAndLeftByTheSwitchesAlone) {
                 // Esci on the main menu closed the databases: a new run opens them again.
                 if (!S.DrawingsDatabase || !S.DrawingsDatabase->isOpen()) openDatabases();
                 S.ActiveFolderCode = 1;
-                const Switches sw{mode, select};
+                const SwitchSetting sw{mode, select};
                 apply(sw);
                 if (win.overEnvironment) {
                     openEnvironment();

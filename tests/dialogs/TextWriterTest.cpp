@@ -19,13 +19,6 @@
 
 using namespace velpo;
 
-// Readable failure messages for the texts: carriage returns shown as \r.
-static void PrintTo(const QString& s, std::ostream* os) {
-    QString t = s;
-    t.replace(QChar(13), QStringLiteral("\\r")).replace(QChar(10), QStringLiteral("\\n"));
-    *os << '"' << t.toStdString() << '"';
-}
-
 namespace {
 
 using W = QuadroScriviTesto;
@@ -66,11 +59,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         registerTextWriter();
-        S.SelectKey = 1;  // Enter selects, Space scans
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
-        S.ScanLatencyMs = 1000;
-        S.OperatingMode = 3;
+        useSwitches({.mode = 3, .select = 1, .inversion = 1, .latencyMs = 1000});  // Enter selects, Space scans
     }
     void TearDown() override {
         registerListChooser(nullptr);
@@ -245,8 +234,7 @@ TEST_F(TextWriterTest, ScanSwitchOfModeTwoReversesWithinTheActiveGroup) {
 }
 
 TEST_F(TextWriterTest, EnterThatScansInManualModeMovesTheCursorDespiteTheMark) {
-    S.SelectKey = 2;  // Space selects, Enter scans
-    S.ScanKey = 1;
+    useSwitches({.select = 2});  // Space selects, Enter scans
     preset({});
     auto s = script();
     s.call(open())
@@ -948,9 +936,7 @@ TEST_F(TextWriterTest, SwitchesAndKeysOfEachModeWithTheSwitchesEitherWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", select " << c.selectKey << ", key " << std::hex
                                         << c.qtKey);
-        S.OperatingMode = i16(c.mode);
-        S.SelectKey = i16(c.selectKey);
-        S.ScanKey = i16(3 - c.selectKey);
+        useSwitches({.mode = c.mode, .select = c.selectKey});
         preset({});
         auto s = script();
         s.call(open()).call([&c] {
@@ -1384,7 +1370,7 @@ TEST_F(TextWriterTest, ImportLeavesEveryVariableOfTheListUnderneathAsItWas) {
         s.call(open()).call([chosen] {
             QCursor::setPos(0, 0);
             writer()->TastoFunzTesto_Click(W::FnImport);
-            EXPECT_NE(QCursor::pos(), QPoint(0, 0));  // parked before the chooser
+            EXPECT_EQ(QCursor::pos(), QPoint(10000, 10000));  // parked off the screen before the chooser
             EXPECT_EQ(writer()->boxText(), chosen ? "Nuovo_" : "old_");
             writer()->TastoFunzTesto_Click(W::FnClose);
         });
@@ -1437,7 +1423,7 @@ TEST_F(TextWriterTest, ImportMessagesWordForWord) {
             .call([] {
                 EXPECT_EQ(S.MessageKind, 1);
                 EXPECT_EQ(S.MessageDefaultButton, 1);
-                EXPECT_NE(QCursor::pos(), QPoint(0, 0));
+                EXPECT_EQ(QCursor::pos(), QPoint(10000, 10000));
             })
             .enter()
             .call([] {
@@ -1484,7 +1470,7 @@ TEST_F(TextWriterTest, OpeningParksThePointerAndTheKeysRecordTheShiftState) {
     auto s = script();
     s.call(open()).call([] {
         W* w = writer();
-        EXPECT_NE(QCursor::pos(), QPoint(0, 0));
+        EXPECT_EQ(QCursor::pos(), QPoint(10000, 10000));
         EXPECT_EQ(w->font().family(), "Liberation Serif");  // Times New Roman 11.25, bold
         EXPECT_EQ(w->font().pixelSize(), 15);
         EXPECT_TRUE(w->font().bold());

@@ -69,10 +69,7 @@ protected:
         S.DrawingsDatabase->exec(QStringLiteral("INSERT INTO \"%1\" VALUES (2, 'Casa')").arg(S.DrawingFoldersTable));
         S.ActiveFolderCode = 2;
         S.UndoCode = UndoCodeBase;
-        S.SelectKey = 1;  // Enter selects, Space scans
-        S.ScanKey = 2;
-        S.ScanInversionMode = 1;
-        S.ScanLatencyMs = 1000;
+        useTestSwitches();  // Enter selects, Space scans
     }
     // Stores a snapshot of these actions (the next code).
     void storeSnapshot(const std::vector<DrawingAction>& actions) {
@@ -366,8 +363,7 @@ TEST_F(UndoTimelineTest, ManualScanReachesEveryStepUpToTheNewestAndWraps) {
     s.enter().run();
     EXPECT_EQ(answer, 1);
     // With Enter as the scan switch, Enter moves and Space chooses.
-    S.SelectKey = 2;
-    S.ScanKey = 1;
+    useSwitches({.select = 2});
     auto t = script();
     t.call(open()).enter().call(at(0)).enter().call(at(1)).space().run();
     EXPECT_EQ(answer, 1);

@@ -8,7 +8,6 @@
 #include "support/ElementSamples.h"
 #include "support/NameWriter.h"
 #include "support/PictureGolden.h"
-#include "support/QStringPrinting.h"
 
 #include <QFile>
 #include <QImage>
@@ -25,7 +24,7 @@ protected:
         AppFixture::SetUp();
         installWithTheGeneralFolderActive();
         S.OperatingMode = 4;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
         frameDialogs().showTextWriter = [this] { velpo::test::answerWithNextName(names); };
         openEnvironment();
         ASSERT_TRUE(env());

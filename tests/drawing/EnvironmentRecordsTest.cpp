@@ -84,7 +84,7 @@ protected:
         install();
         openDatabases();
         S.ActiveFolderCode = 1;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
         toolDialogs().chooseDirection = [] {
             S.ChosenDirection = 5;
             return 5;

@@ -90,7 +90,7 @@ protected:
         S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (42, 'Case')");
         S.ActiveFolderCode = 42;
         S.ActiveFolderName = "Case";
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
         toolDialogs().chooseDirection = [this] {
             ++chooserOpened;
             S.ChosenDirection = i16(direction);
@@ -114,8 +114,10 @@ TEST_F(EnvironmentTablesTest, EachCommandHasItsDescriptionPictureAndCaption) {
         SCOPED_TRACE(c.index);
         const QString d = QString::fromUtf8(c.description);
         EXPECT_EQ(env()->description(c.index), d);
-        if (c.index != 116 && c.index != 126)  // these two show the picture of their current choice
+        if (c.index != 116 && c.index != 126) {
+            // these two show the picture of their current choice
             EXPECT_EQ(env()->button(c.index)->picturePath(), QStringLiteral(":/pictures/%1.svg").arg(c.picture));
+        }
         env()->scanState().ScanPosition = c.index;
         env()->HighlightCurrentButton();
         EXPECT_EQ(env()->windowTitle(), title + "  #  COMANDO: « " + d + " »");
@@ -150,7 +152,9 @@ TEST_F(EnvironmentTablesTest, HighlightShowsOnlyTheCurrentFrameAndTheElementComm
             EXPECT_EQ(env()->frame(i)->isVisible(), shown) << i;
         }
         EXPECT_EQ(env()->frame(104)->colour(), pos == 104 ? colours::Magenta : colours::Blue);
-        if (pos != 104) EXPECT_EQ(env()->frame(pos)->colour(), colours::Green);
+        if (pos != 104) {
+            EXPECT_EQ(env()->frame(pos)->colour(), colours::Green);
+        }
         EXPECT_EQ(env()->defaultButton(), nullptr);  // modes 1 and 2 mark no button
     }
     S.ElementButton = 0;
@@ -248,7 +252,9 @@ TEST_F(EnvironmentTablesTest, WindowCanvasAndStatusRow) {
             EXPECT_EQ(r.label->font().pixelSize(), r.pixelSize);
             EXPECT_TRUE(r.label->font().bold());
         }
-        if (r.alignment) EXPECT_EQ(r.label->alignment(), r.alignment);
+        if (r.alignment) {
+            EXPECT_EQ(r.label->alignment(), r.alignment);
+        }
     }
     EXPECT_EQ(env()->drawingNameLabel()->text(), QString());
     // The pointer: the arrow picture with its tip as the hot spot, on the window and the canvas.
@@ -490,7 +496,7 @@ TEST_F(EnvironmentTablesTest, KeysThatStepTheStartOfALineInEachMode) {
 
 TEST_F(EnvironmentTablesTest, TheRepetitionStepsInTheChosenDirectionEachPeriod) {
     open(1);
-    S.ScanLatencyMs = 700;
+    useSwitches({.latencyMs = 700});
     struct Case {
         int chosen;
         int dx, dy;
@@ -882,7 +888,7 @@ TEST_F(EnvironmentTablesTest, TheSelectSwitchPausesTheRepetitionAndAsksAgainInMo
             openDatabases();
         }
         chooserOpened = 0;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
         open(mode);
         env()->TastoDisegno_Click(101);
         direction = 2;
@@ -936,7 +942,9 @@ TEST_F(EnvironmentTablesTest, EachEditCommandAcceptsTheElementsItWorksOn) {
                 const bool accepted = accepts(button, element, object);
                 EXPECT_EQ(S.ModifyButton, accepted ? button : 0);
                 EXPECT_EQ(beepCount(), beeps + (accepted ? 0 : 1));
-                if (accepted) EXPECT_EQ(env()->frame(button)->colour(), colours::Red);
+                if (accepted) {
+                    EXPECT_EQ(env()->frame(button)->colour(), colours::Red);
+                }
                 env()->frame(button)->hide();
             }
         }

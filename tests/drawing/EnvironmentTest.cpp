@@ -278,7 +278,7 @@ TEST_F(EnvironmentTest, QuickKeysAreIgnoredWhileWorkIsInProgress) {
 }
 
 TEST_F(EnvironmentTest, ModeTwoInversionWithStop) {
-    S.ScanInversionMode = 2;
+    useSwitches({.inversion = 2});
     open(2);
     auto s = script();
     auto at = [](int pos) { return [pos] { EXPECT_EQ(env()->scanState().ScanPosition, pos); }; };
@@ -776,8 +776,7 @@ TEST_F(EnvironmentTest, ModeThreeSwitchesKeepTheirRolesWhicheverKeyEachIs) {
         SCOPED_TRACE(testing::Message() << "select key " << c.selectKey);
         Form::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        S.SelectKey = std::int16_t(c.selectKey);
-        S.ScanKey = std::int16_t(3 - c.selectKey);
+        useSwitches({.select = c.selectKey});
         chooserOpened = 0;
         nextDirection = 1;  // left
         open(3);

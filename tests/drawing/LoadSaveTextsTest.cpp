@@ -27,8 +27,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         installWithTheGeneralFolderActive();
-        S.OperatingMode = 4;
-        S.ScanLatencyMs = 1000;
+        useSwitches({.mode = 4, .latencyMs = 1000});
         frameDialogs().showTextWriter = [this] {
             openings.push_back({S.TextMaxLength, S.ErrorSection, S.TextLineCount,
                                 S.TextLineCount > 0 ? S.TextLines[1] : QString()});

@@ -67,7 +67,7 @@ std::int64_t referenceFill(QImage& image, int x, int y, QRgb newPixel) {
 
 }  // namespace
 
-TEST(PaintDevice, CapturesTheScaleAndLeavesItAsItWas) {
+TEST(PaintTest, DeviceCapturesTheScaleAndLeavesItAsItWas) {
     PictureSurface canvas(943, 667);
     canvas.setScale(0, 0, 14144, 10000);
     Paint paint;
@@ -89,7 +89,7 @@ TEST(PaintDevice, CapturesTheScaleAndLeavesItAsItWas) {
     EXPECT_EQ(paint.ToPixelX(150), 10);
 }
 
-TEST(PaintFlood, FillsTheRegionOfTheSeedColourOnly) {
+TEST(PaintTest, FloodFillsTheRegionOfTheSeedColourOnly) {
     // A closed rectangle split by a diagonal one-pixel line; the fill stays on its side.
     Fixture f(14, 10);
     f.s.box(1, 1, 12, 8, Ink);
@@ -131,7 +131,7 @@ TEST(PaintFlood, FillsTheRegionOfTheSeedColourOnly) {
     EXPECT_EQ(at(h.s.persistentImage(), 4, 1), Back);
 }
 
-TEST(PaintFlood, ChangesNothingWhenThereIsNothingToFill) {
+TEST(PaintTest, FloodChangesNothingWhenThereIsNothingToFill) {
     Fixture f(12, 8);
     f.s.box(2, 2, 9, 5, Ink);
     f.s.filledBox(4, 3, 6, 4, Zone);
@@ -149,7 +149,7 @@ TEST(PaintFlood, ChangesNothingWhenThereIsNothingToFill) {
     EXPECT_EQ(Paint::floodFill(copy, 12, 3, toArgb32(Ink)), 0);
 }
 
-TEST(PaintFlood, WorksOnThePictureAndNeedsABoundSurface) {
+TEST(PaintTest, FloodWorksOnThePictureAndNeedsABoundSurface) {
     // Two fills after one Device; the temporary layer neither bounds nor receives the fill.
     Fixture f(10, 6);
     f.s.line(5, 0, 5, 5, Ink);
@@ -176,7 +176,7 @@ TEST(PaintFlood, WorksOnThePictureAndNeedsABoundSurface) {
     EXPECT_THROW(unbound.Flood(1, 1), VbError);  // the surface went away
 }
 
-TEST(PaintFlood, AgreesWithAPlainFillOnNoise) {
+TEST(PaintTest, FloodAgreesWithAPlainFillOnNoise) {
     // Random pictures of two or three colours give every shape of region: the span fill
     // must paint exactly the pixels a plain pixel-by-pixel fill paints.
     std::mt19937 random(7);
@@ -196,7 +196,7 @@ TEST(PaintFlood, AgreesWithAPlainFillOnNoise) {
 
 // A fill shows on the surface at once: it asks for a repaint when it filled something, and
 // only then.
-TEST(PaintFlood, AsksForARepaintWhenItFilledAndOnlyThen) {
+TEST(PaintTest, FloodAsksForARepaintWhenItFilledAndOnlyThen) {
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* e) override {

@@ -23,6 +23,10 @@
 
 extern char** environ;
 
+#ifndef VELPO_QT_PRINTING
+#error "the test sources are compiled with support/QtPrinting.h included first (tests/CMakeLists.txt)"
+#endif
+
 namespace velpo::e2e {
 
 namespace {

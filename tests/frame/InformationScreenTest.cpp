@@ -1,9 +1,21 @@
+#include "frame/BaseVuoto.h"
+#include "frame/ConfigurazioniGenerali.h"
 #include "frame/MenuGenerale.h"
+#include "frame/QuadroMessaggi.h"
+#include "frame/Resources.h"
 #include "frame/ScreenSwitch.h"
+#include "frame/Startup.h"
 #include "frame/State.h"
+#include "frame/ToolCaption.h"
+#include "frame/VideaAvanzamento.h"
 #include "frame/VisualizzaInformazioni.h"
+#include "platform/Application.h"
+#include "platform/Database.h"
+#include "platform/Error.h"
 #include "platform/System.h"
+#include "platform/Twips.h"
 #include "support/AppFixture.h"
+#include "support/WindowInventory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,6 +24,7 @@
 
 using namespace velpo;
 using velpo::test::findForm;
+using velpo::test::matchesGolden;
 
 namespace {
 VisualizzaInformazioni* screen() { return findForm<VisualizzaInformazioni>(); }
@@ -21,6 +34,24 @@ int informationScreensAlive() {
     for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<VisualizzaInformazioni*>(w) != nullptr;
     return n;
 }
+std::vector<Label*> labels(QWidget* w) {
+    std::vector<Label*> r;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (auto* l = dynamic_cast<Label*>(c)) r.push_back(l);
+    return r;
+}
+std::vector<PictureBox*> pictures(QWidget* w) {
+    std::vector<PictureBox*> r;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<PictureBox*>(c)) r.push_back(p);
+    return r;
+}
+PictureBox* pictureOf(QWidget* w, const QString& path) {
+    for (PictureBox* p : pictures(w))
+        if (p->picturePath() == path) return p;
+    return nullptr;
+}
+QColor colour(VbColour c) { return toQColor(c); }
 }  // namespace
 
 class InformationScreenTest : public velpo::test::AppFixture {
@@ -50,6 +81,12 @@ protected:
         EXPECT_EQ(menu->activeFolderCaption()->text(), "Animali   [ 0007 ] ");
         EXPECT_EQ(menu->scanState().ScanRunning, 1);
         EXPECT_EQ(mousePointer(), MousePointer::Default);
+    }
+    // Opens the screen from a main menu made for it.
+    static void open() {
+        auto* menu = static_cast<MenuGenerale*>(openMainMenu());
+        menu->showFullScreenFixed();
+        menu->TastoMenùVelpo_Click(103);
     }
 };
 
@@ -135,4 +172,140 @@ TEST_F(InformationScreenTest, AnUnloadableDocumentIsReportedAndTheMenuScansOn) {
         ASSERT_EQ(systemMessages_.size(), 1u);
         EXPECT_TRUE(systemMessages_[0].text.startsWith(c.report)) << systemMessages_[0].text.toStdString();
     }
+}
+
+TEST_F(InformationScreenTest, TheScreenAsLaidOut) {
+    useSwitches({.mode = 1, .latencyMs = 1000});
+    script().call([] { open(); }).run();
+    VisualizzaInformazioni* w = screen();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(informationDocumentPath(), root() + "/Sistema/Informazioni.rtf");
+    EXPECT_EQ(w->clientArea()->size(), QSize(15270 / 15, 11145 / 15));
+    EXPECT_EQ(w->backColour(), colours::Teal);
+    EXPECT_EQ(w->font(), classicFont("Times New Roman", 12, true));
+    EXPECT_EQ(w->chiudiButton()->caption(), "Chiudi");
+    EXPECT_EQ(w->chiudiButton()->picturePath(), ":/pictures/info-close.svg");
+    EXPECT_EQ(w->chiudiButton()->geometry(), twipsRect(13830, 120, 1245, 1080));
+    EXPECT_EQ(w->chiudiButton()->font(), classicFont("Arial", 12, true));
+    PictureBox* title = pictureOf(w, ":/pictures/title-velpo.svg");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->geometry(), twipsRect(4020, 285, 8220, 2040));
+    const std::vector<Label*> all = labels(w);
+    ASSERT_EQ(all.size(), 1u);
+    Label* heading = all[0];
+    EXPECT_EQ(heading->text(), "I N F O R M A Z I O N I    G E N E R A L I");
+    EXPECT_EQ(heading->geometry(), twipsRect(1620, 4080, 12075, 450));
+    EXPECT_EQ(heading->palette().color(QPalette::Window), colour(colours::Yellow));
+    EXPECT_EQ(heading->palette().color(QPalette::WindowText), colour(colours::Black));
+    EXPECT_EQ(heading->frameStyle(), QFrame::Box | QFrame::Plain);
+    EXPECT_EQ(heading->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(heading->font(), classicFont("Times New Roman", 15.75, true));
+    RichTextBox* box = w->documentBox();
+    EXPECT_EQ(box->geometry(), twipsRect(1620, 4530, 12075, 6390));
+    EXPECT_EQ(box->font(), classicFont("Times New Roman", 12, true));
+    EXPECT_EQ(box->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(box->textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(box->textCursor().position(), 0);  // the document shows from its start
+    EXPECT_EQ(w->focusWidget(), w);  // the window holds the focus, not the document
+    EXPECT_EQ(w->scanState().ScanRunning, 0);
+}
+
+TEST_F(InformationScreenTest, TheKeysOfTheScreenOutsideAndInsideTheDocument) {
+    useSwitches({.mode = 1, .latencyMs = 1000});
+    struct Case {
+        bool inBox;
+        int key;
+        bool leaves, beeps;
+    };
+    const Case cases[] = {
+        {false, Qt::Key_Return, true, false}, {false, Qt::Key_Enter, true, false}, {false, Qt::Key_Space, true, false},
+        {false, Qt::Key_Escape, true, false}, {false, Qt::Key_A, false, false},    {false, Qt::Key_Tab, false, false},
+        {false, Qt::Key_F6, false, false},    {false, Qt::Key_Right, false, false}, {false, Qt::Key_1, false, false},
+        {true, Qt::Key_Return, true, false},  {true, Qt::Key_A, false, true},      {true, Qt::Key_Space, false, true},
+        {true, Qt::Key_1, false, true},       {true, Qt::Key_Tab, false, false},   {true, Qt::Key_Escape, false, false},
+        {true, Qt::Key_Down, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.inBox ? "in the document " : "on the window ") << c.key);
+        Form::unloadAll();
+        int beeps = 0;
+        QString text;
+        script()
+            .call([] { open(); })
+            .call([&] {
+                ASSERT_TRUE(screen());
+                if (c.inBox) screen()->documentBox()->setFocus();
+                text = screen()->documentBox()->toPlainText();
+                beeps = beepCount();
+            })
+            .key(c.key)
+            .call([&] {
+                EXPECT_EQ(beepCount(), beeps + (c.beeps ? 1 : 0));
+                if (c.leaves) {
+                    EXPECT_EQ(screen(), nullptr);
+                    ASSERT_TRUE(findForm<MenuGenerale>());
+                    EXPECT_EQ(findForm<MenuGenerale>()->activeFolderCaption()->text(), "Animali   [ 0007 ] ");
+                } else {
+                    ASSERT_TRUE(screen());
+                    EXPECT_EQ(screen()->documentBox()->toPlainText(), text);
+                    EXPECT_EQ(screen()->documentBox()->hasFocus() || !c.inBox, true);
+                }
+            })
+            .run();
+    }
+}
+
+TEST_F(InformationScreenTest, ADocumentOfAnotherFormatIsReportedWithItsPath) {
+    useSwitches({.mode = 1, .latencyMs = 1000});
+    writeFileAtomically(informationDocumentPath(), "{\\rtf1 incompleto");
+    script().call([] { open(); }).run();
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    const QString text = systemMessages_[0].text;
+    EXPECT_TRUE(text.startsWith("ERRORE 321/2400: " + QString(QChar(13)) + "Formato di file non valido: " +
+                                informationDocumentPath()))
+        << text.toStdString();
+    EXPECT_EQ(screen(), nullptr);
+    EXPECT_TRUE(findForm<MenuGenerale>());
+}
+
+TEST_F(InformationScreenTest, AClosedInformationScreenOpensNoSecondMenu) {
+    useSwitches({.select = 1, .latencyMs = 1000});
+    S.OperatingMode = 3;
+    script()
+        .call([] {
+            auto* menu = static_cast<MenuGenerale*>(openMainMenu());
+            menu->showFullScreenFixed();
+            menu->TastoMenùVelpo_Click(103);
+        })
+        .call([] {
+            auto* w = findForm<VisualizzaInformazioni>();
+            ASSERT_TRUE(w);
+            w->Click(2);  // no such button
+            EXPECT_FALSE(w->isUnloaded());
+            EXPECT_EQ(findForm<MenuGenerale>(), nullptr);
+            w->Click(1);
+            EXPECT_TRUE(w->isUnloaded());
+            MenuGenerale* first = findForm<MenuGenerale>();
+            ASSERT_TRUE(first);
+            w->Click(1);  // gone: nothing
+            EXPECT_EQ(Form::topForm(), first);
+            int menus = 0;
+            for (Form* f : Form::loadedForms()) menus += qobject_cast<MenuGenerale*>(f) && !f->isUnloaded();
+            EXPECT_EQ(menus, 1);
+        })
+        .run();
+}
+
+TEST_F(InformationScreenTest, TheInformationWindow) {
+    useTestSwitches();
+    S.OperatingMode = 3;
+    auto s = script();
+    s.call([] { open(); }).call([] {
+        auto* w = findForm<VisualizzaInformazioni>();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(matchesGolden(w, "frame/information"));
+        w->TastoRitornoMenùGenerale_Click();
+    });
+    s.run();
 }

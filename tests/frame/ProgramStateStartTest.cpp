@@ -6,7 +6,7 @@
 
 using namespace velpo;
 
-TEST(ProgramStateStart, EveryNumberOfTheStateStartsAtZero) {
+TEST(ProgramStateStartTest, EveryNumberOfTheStateStartsAtZero) {
     S.OperatingMode = 4;
     S.ErrorSection = 2400;
     S.ActiveFolderName = "x";
@@ -41,7 +41,7 @@ TEST(ProgramStateStart, EveryNumberOfTheStateStartsAtZero) {
     EXPECT_EQ(SystemFolderCode, 1);
 }
 
-TEST(ProgramStateStart, ADrawingElementStartsEmpty) {
+TEST(ProgramStateStartTest, ADrawingElementStartsEmpty) {
     const DrawingAction a;
 #define A(name) std::pair<const char*, double>(#name, double(a.name))
     const std::pair<const char*, double> fields[] = {

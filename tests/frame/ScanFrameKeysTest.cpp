@@ -49,10 +49,7 @@ int visibleFrame(const ProbeWindow* w) {
 }
 
 void setSwitches(int mode, int select, int inversion = 1) {
-    S.OperatingMode = std::int16_t(mode);
-    S.SelectKey = std::int16_t(select);
-    S.ScanKey = std::int16_t(3 - select);
-    S.ScanInversionMode = std::int16_t(inversion);
+    velpo::test::AppFixture::useSwitches({.mode = mode, .select = select, .inversion = inversion});
 }
 
 const char* keyName(int k) {
@@ -91,7 +88,7 @@ class ScanFrameKeysTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
     }
     // A fresh window shown with its highlight at `start`.
     ProbeWindow* open(int start, bool quickKeys = false) {
@@ -100,6 +97,21 @@ protected:
         w->showModeless();
         if (S.OperatingMode != 1 && S.OperatingMode != 2) w->HighlightCurrentButton();
         return w;
+    }
+    // An installation with its databases open, for the quick keys that store what they change.
+    void installForTheQuickKeys() {
+        install();
+        openDatabases();
+        useSwitches({.latencyMs = 1000});
+    }
+    // The stored record through the open connection, as the program reads and writes it.
+    void store(const char* column, int value) {
+        S.ConfigDatabase->exec(QString("UPDATE ConfigurazioniGenerali SET \"%1\" = ?").arg(QString::fromUtf8(column)),
+                               {value});
+    }
+    int stored(const char* column) {
+        return S.ConfigDatabase->scalar(QString("SELECT \"%1\" FROM ConfigurazioniGenerali").arg(QString::fromUtf8(column)))
+            .toInt();
     }
 };
 
@@ -196,8 +208,7 @@ TEST_F(ScanFrameKeysTest, TheSwitchesAreEnterAndSpaceByTheirSetting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.select << "/" << c.scan << " code " << c.code);
-        S.SelectKey = std::int16_t(c.select);
-        S.ScanKey = std::int16_t(c.scan);
+        useSwitches({.select = c.select, .scan = c.scan});
         EXPECT_EQ(isSelectSwitch(c.code), c.selects);
         EXPECT_EQ(isScanSwitch(c.code), c.scans);
     }
@@ -300,7 +311,7 @@ TEST_F(ScanFrameKeysTest, TheScanStepsAtItsPaceAndAPaceBelowOneIsOneMillisecond)
         SCOPED_TRACE(c.pace);
         Form::unloadAll();
         setSwitches(1, 1);
-        S.ScanLatencyMs = c.pace;
+        useSwitches({.latencyMs = c.pace});
         ProbeWindow* w = open(14);
         auto s = script();
         if (c.stepsAt > 1) s.advance(std::uint32_t(c.stepsAt - 1)).call([w] { EXPECT_EQ(visibleFrame(w), 14); });
@@ -365,26 +376,9 @@ TEST_F(ScanFrameKeysTest, NoCharacterReachesAControlOfTheWindow) {
     EXPECT_TRUE(w->clicks.empty());
 }
 
-class ScanFrameQuickKeysTest : public ScanFrameKeysTest {
-protected:
-    void SetUp() override {
-        ScanFrameKeysTest::SetUp();
-        install();
-        openDatabases();
-        S.ScanLatencyMs = 1000;
-    }
-    // The stored record through the open connection, as the program reads and writes it.
-    void store(const char* column, int value) {
-        S.ConfigDatabase->exec(QString("UPDATE ConfigurazioniGenerali SET \"%1\" = ?").arg(QString::fromUtf8(column)),
-                               {value});
-    }
-    int stored(const char* column) {
-        return S.ConfigDatabase->scalar(QString("SELECT \"%1\" FROM ConfigurazioniGenerali").arg(QString::fromUtf8(column)))
-            .toInt();
-    }
-};
 
-TEST_F(ScanFrameQuickKeysTest, EachQuickKeyInEachModeChangesStoresAndRestartsOrStops) {
+TEST_F(ScanFrameKeysTest, EachQuickKeyInEachModeChangesStoresAndRestartsOrStops) {
+    installForTheQuickKeys();
     struct Case {
         int mode, select, inversion, key;
         int mode2, select2, inversion2;
@@ -417,7 +411,7 @@ TEST_F(ScanFrameQuickKeysTest, EachQuickKeyInEachModeChangesStoresAndRestartsOrS
                                         << " " << keyName(c.key));
         Form::unloadAll();
         setSwitches(c.mode, c.select, c.inversion);
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
         for (const char* column : {"ModalitàFunzionamento", "TastoScelta", "TastoScansione", "TipoInversioneScansione",
                                    "TempoLatenzaScansione"})
             store(column, 0);
@@ -452,7 +446,8 @@ TEST_F(ScanFrameQuickKeysTest, EachQuickKeyInEachModeChangesStoresAndRestartsOrS
     }
 }
 
-TEST_F(ScanFrameQuickKeysTest, WindowsWithoutQuickKeysStoreNothing) {
+TEST_F(ScanFrameKeysTest, WindowsWithoutQuickKeysStoreNothing) {
+    installForTheQuickKeys();
     for (int key : {int(Qt::Key_F4), int(Qt::Key_F5), int(Qt::Key_F6), int(Qt::Key_F7), int(Qt::Key_F8),
                     int(Qt::Key_F9), int(Qt::Key_F11), int(Qt::Key_F12)}) {
         SCOPED_TRACE(keyName(key));
@@ -469,7 +464,8 @@ TEST_F(ScanFrameQuickKeysTest, WindowsWithoutQuickKeysStoreNothing) {
     }
 }
 
-TEST_F(ScanFrameQuickKeysTest, FSixTurnsAPausedOrReversedScanForward) {
+TEST_F(ScanFrameKeysTest, FSixTurnsAPausedOrReversedScanForward) {
+    installForTheQuickKeys();
     for (int step : {-1, 0}) {
         SCOPED_TRACE(step);
         Form::unloadAll();

@@ -1,15 +1,25 @@
+#include "archive/Installer.h"
 #include "frame/BaseVuoto.h"
+#include "frame/ConfigurazioniGenerali.h"
+#include "frame/Installation.h"
 #include "frame/MenuGenerale.h"
 #include "frame/QuadroMessaggi.h"
-#include "archive/Installer.h"
+#include "frame/Resources.h"
+#include "frame/ScreenSwitch.h"
 #include "frame/Startup.h"
 #include "frame/State.h"
-#include "frame/Installation.h"
+#include "frame/ToolCaption.h"
+#include "frame/VideaAvanzamento.h"
+#include "frame/VisualizzaInformazioni.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
+#include "platform/Error.h"
 #include "platform/Form.h"
+#include "platform/System.h"
+#include "platform/Twips.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
+#include "support/WindowInventory.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -26,6 +36,7 @@
 
 using namespace velpo;
 using velpo::test::findForm;
+using velpo::test::matchesGolden;
 
 namespace {
 // The texts of the message table as the user reads them, line by line.
@@ -182,6 +193,26 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+std::vector<Label*> labels(QWidget* w) {
+    std::vector<Label*> r;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (auto* l = dynamic_cast<Label*>(c)) r.push_back(l);
+    return r;
+}
+std::vector<PictureBox*> pictures(QWidget* w) {
+    std::vector<PictureBox*> r;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<PictureBox*>(c)) r.push_back(p);
+    return r;
+}
+PictureBox* pictureOf(QWidget* w, const QString& path) {
+    for (PictureBox* p : pictures(w))
+        if (p->picturePath() == path) return p;
+    return nullptr;
+}
+QColor colour(VbColour c) { return toQColor(c); }
+QuadroMessaggi* messageBox() { return qobject_cast<QuadroMessaggi*>(Form::topForm()); }
 }  // namespace
 
 class StartupTest : public velpo::test::AppFixture {
@@ -191,19 +222,6 @@ protected:
         return FailureText + QChar(13) + QChar(13) + QString("Codice Errore: «%1»  -  Sezione Errore: «%2»").arg(code).arg(section);
     }
 };
-
-TEST_F(StartupTest, ScreenCheckTable) {
-    S.MinScreenWidthPx = 1024;
-    S.MinScreenHeightPx = 768;
-    struct Case {
-        int w, h, tpp;
-        bool ok;
-    };
-    const Case cases[] = {{1024, 768, 15, true}, {1280, 1024, 15, true}, {1024, 768, 12, false},
-                          {800, 600, 15, false}, {1023, 768, 15, false}, {1024, 767, 15, false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(screenAccepted(c.w * c.tpp, c.h * c.tpp, c.tpp, c.tpp), c.ok) << c.w << "x" << c.h << "@" << c.tpp;
-}
 
 TEST_F(StartupTest, StartsIntoTheScanningMainMenuWithTheSystemFolderActive) {
     install();
@@ -337,7 +355,7 @@ TEST_F(StartupTest, AnErrorReportedWhileTheMenuIsPreparedEndsTheProgramWithAFail
     EXPECT_TRUE(systemMessages_[0].text.startsWith("ERRORE 3146/2710: ")) << systemMessages_[0].text.toStdString();
     EXPECT_TRUE(systemMessages_[0].text.endsWith("Registrare la situazione e CHIAMARE L'ASSISTENZA!"));
     EXPECT_EQ(findForm<MenuGenerale>(), nullptr);
-    EXPECT_NE(programExitStatus(), 0);
+    EXPECT_EQ(programExitStatus(), FailureExitStatus);
 }
 
 // The database files are opened only once nothing can end start-up before it needs them: not by
@@ -620,4 +638,239 @@ TEST_F(StartupTest, TheLockLivesInTheSystemFolderElseInTheTemporaryFolder) {
         }
         ::chmod(QFile::encodeName(caseRoot + SystemFolderName).constData(), 0755);
     }
+}
+
+TEST_F(StartupTest, TheScreenCheckAtAndBesideItsLimits) {
+    S.MinScreenWidthPx = 1024;
+    S.MinScreenHeightPx = 768;
+    struct Case {
+        int widthTwips, heightTwips, tppX, tppY;
+        bool ok;
+    };
+    const Case cases[] = {
+        {1024 * 15, 768 * 15, 15, 15, true},      {1023 * 15, 768 * 15, 15, 15, false},
+        {1024 * 15, 767 * 15, 15, 15, false},     {1025 * 15, 769 * 15, 15, 15, true},
+        {1024 * 15, 768 * 15, 15, 12, false},     {1024 * 15, 768 * 15, 12, 15, false},
+        {1024 * 14, 768 * 14, 14, 14, false},     {1024 * 16, 768 * 16, 16, 16, false},
+        {1024 * 15, 768 * 15, 15, 16, false},     {1024 * 15, 768 * 15, 14, 15, false},
+        {1023 * 15 + 8, 768 * 15, 15, 15, true},  // 1023.53 pixels: the nearest is 1024
+        {1023 * 15 + 7, 768 * 15, 15, 15, false},  // 1023.47: 1023
+        {1024 * 15, 767 * 15 + 8, 15, 15, true},  {1024 * 15, 767 * 15 + 7, 15, 15, false},
+        {0, 0, 0, 0, false},                      {1024 * 15, 768 * 15, 0, 15, false},
+        {1280 * 15, 1024 * 15, 15, 15, true},     {1024 * 12, 768 * 12, 12, 12, false},
+        {800 * 15, 600 * 15, 15, 15, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(screenAccepted(c.widthTwips, c.heightTwips, c.tppX, c.tppY), c.ok)
+            << c.widthTwips << " x " << c.heightTwips << " at " << c.tppX << "/" << c.tppY;
+}
+
+TEST_F(StartupTest, StartUpWarnsOnEveryScreenTheCheckRefuses) {
+    struct Case {
+        int w, h, tpp;
+        bool warns;
+    };
+    const Case cases[] = {{1024, 768, 15, false}, {1280, 1024, 15, false}, {1023, 768, 15, true},
+                          {1024, 767, 15, true},  {1024, 768, 14, true},   {1024, 768, 16, true}};
+    install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at " << c.tpp);
+        startAnotherRun();
+        setScreen(c.w, c.h, c.tpp);
+        bool warned = false;
+        script()
+            .call([] { Main(); })
+            .call([&] {
+                warned = findForm<QuadroMessaggi>() != nullptr;
+                if (warned) findForm<QuadroMessaggi>()->Click(101);  // OK: go on
+            })
+            .run();
+        EXPECT_EQ(warned, c.warns);
+        EXPECT_FALSE(ended_);
+        EXPECT_TRUE(findForm<MenuGenerale>());
+        EXPECT_EQ(S.MinScreenWidthPx, 1024);
+        EXPECT_EQ(S.MinScreenHeightPx, 768);
+        EXPECT_EQ(S.ErrorSection, 194);
+    }
+}
+
+TEST_F(StartupTest, TheWarningScansWithTheDefaultsAndTheStoredSettingsComeAfter) {
+    install();
+    storeConfig("ModalitàFunzionamento", 3);
+    storeConfig("TastoScelta", 2);
+    storeConfig("TastoScansione", 1);
+    storeConfig("TipoInversioneScansione", 2);
+    storeConfig("TempoLatenzaScansione", 700);
+    setScreen(800, 600, 15);
+    int beeps = 0;
+    script()
+        .call([&] {
+            beeps = beepCount();
+            setMousePointer(MousePointer::Hourglass);
+            Main();
+        })
+        .call([&] {
+            auto* box = findForm<QuadroMessaggi>();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(S.MessageText, S.MessageTable[5]);
+            EXPECT_EQ(S.MessageText, screenWarningText());
+            EXPECT_EQ(S.MessageKind, 2);
+            EXPECT_EQ(S.MessageDefaultButton, 1);
+            EXPECT_EQ(S.ErrorSection, 160);
+            EXPECT_EQ(S.StartingUp, 1);
+            EXPECT_EQ(mousePointer(), MousePointer::Default);
+            EXPECT_EQ(beepCount(), beeps + 2);  // start-up's own and the box's
+            EXPECT_EQ(S.OperatingMode, 1);
+            EXPECT_EQ(S.SelectKey, 1);
+            EXPECT_EQ(S.ScanKey, 2);
+            EXPECT_EQ(S.ScanInversionMode, 1);
+            EXPECT_EQ(S.ScanLatencyMs, 1500);
+            EXPECT_EQ(box->scanState().ScanPosition, 101);
+        })
+        .advance(1499)
+        .call([] { EXPECT_EQ(findForm<QuadroMessaggi>()->scanState().ScanPosition, 101); })
+        .advance(1)
+        .call([] { EXPECT_EQ(findForm<QuadroMessaggi>()->scanState().ScanPosition, 103); })
+        .advance(1500)
+        .enter()  // OK
+        .run();
+    EXPECT_FALSE(ended_);
+    ASSERT_TRUE(findForm<MenuGenerale>());
+    EXPECT_EQ(S.OperatingMode, 3);
+    EXPECT_EQ(S.SelectKey, 2);
+    EXPECT_EQ(S.ScanKey, 1);
+    EXPECT_EQ(S.ScanInversionMode, 2);
+    EXPECT_EQ(S.ScanLatencyMs, 700);
+    EXPECT_EQ(S.StartingUp, 0);
+    EXPECT_EQ(mousePointer(), MousePointer::Default);
+}
+
+TEST_F(StartupTest, TheLoadingScreenAsLaidOut) {
+    BaseVuoto w;
+    EXPECT_EQ(w.windowTitle(), "VELPO");
+    EXPECT_FALSE(w.hasCaptionBar());
+    EXPECT_EQ(w.backColour(), colours::Teal);
+    EXPECT_EQ(w.cursor().shape(), Qt::WaitCursor);
+    struct Picture {
+        const char* path;
+        double left, top, width, height;
+    };
+    const Picture shown[] = {{":/pictures/title-velpo.svg", 4110, 390, 6840, 1680},
+                             {":/pictures/title-velpo-2.svg", 4080, 2100, 7155, 1650},
+                             {":/pictures/hourglass.svg", 6638, 4455, 1875, 1860}};
+    EXPECT_EQ(pictures(&w).size(), 3u);
+    for (const Picture& p : shown) {
+        PictureBox* b = pictureOf(&w, p.path);
+        ASSERT_TRUE(b) << p.path;
+        EXPECT_EQ(b->geometry(), twipsRect(p.left, p.top, p.width, p.height)) << p.path;
+    }
+    struct Text {
+        const char* text;
+        double left, top, width, height, points;
+        bool bold;
+        VbColour fore;
+    };
+    const Text texts[] = {
+        {"  ATTENDERE: Programma «VELPO» in caricamento!  ", 3398, 6615, 8535, 420, 15.75, true, colours::Yellow},
+        {"VELPO", 3908, 7905, 7500, 400, 12, true, colours::White},
+        {"Programma di disegno a scansione", 3908, 8355, 7500, 400, 12, false, colours::White},
+        {"per chi usa uno o due sensori", 3908, 8805, 7500, 400, 12, false, colours::White},
+        {"oppure cinque tasti.", 3908, 9255, 7500, 400, 12, false, colours::White},
+    };
+    const std::vector<Label*> all = labels(&w);
+    ASSERT_EQ(all.size(), std::size(texts));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Text& t = texts[i];
+        SCOPED_TRACE(t.text);
+        Label* l = all[i];
+        EXPECT_EQ(l->text(), QString::fromUtf8(t.text));
+        EXPECT_EQ(l->geometry(), twipsRect(t.left, t.top, t.width, t.height));
+        EXPECT_EQ(l->font(), classicFont("Arial", t.points, t.bold));
+        EXPECT_EQ(l->alignment(), Qt::AlignCenter);
+        EXPECT_EQ(l->palette().color(QPalette::WindowText), colour(t.fore));
+        EXPECT_FALSE(l->autoFillBackground());
+    }
+    EXPECT_EQ(w.waitLabel(), all[0]);
+}
+
+TEST_F(StartupTest, StartUpTakesItsPlacesFromTheRootAndShowsTheLoadingScreen) {
+    install();
+    openDatabases();
+    useSwitches({.select = 1, .latencyMs = 1000});
+    startAnotherRun();
+    setScreen(800, 600, 15);
+    script()
+        .call([] { Main(); })
+        .call([this] {
+            BaseVuoto* loading = findForm<BaseVuoto>();
+            ASSERT_TRUE(loading);
+            EXPECT_TRUE(loading->isVisible());
+            EXPECT_EQ(S.WindowsDir, root() + "/");
+            EXPECT_EQ(S.SystemDrive, root());
+            EXPECT_EQ(S.DataDrive, root());
+            EXPECT_EQ(S.SystemFolder, "/Sistema");
+            EXPECT_EQ(S.ConfigDatabaseFile, "Configurazione.vdb");
+            ASSERT_EQ(S.MessageTable.size(), 13u);
+            EXPECT_EQ(S.MessageTable[2], startupFailureText());
+            findForm<QuadroMessaggi>()->Click(101);
+        })
+        .run();
+    EXPECT_EQ(findForm<BaseVuoto>(), nullptr);
+    EXPECT_EQ(S.DataFolder, root() + "/Dati");
+    EXPECT_EQ(S.DrawingState, 2);
+    EXPECT_TRUE(S.ConfigDatabase && S.ConfigDatabase->isOpen());
+    EXPECT_TRUE(S.DrawingsDatabase && S.DrawingsDatabase->isOpen());
+    EXPECT_TRUE(S.ObjectsDatabase && S.ObjectsDatabase->isOpen());
+}
+
+TEST_F(StartupTest, TheFailureExitBeepsWithTheArrowPointer) {
+    install();
+    openDatabases();
+    useSwitches({.select = 1, .latencyMs = 1000});
+    startAnotherRun();
+    QFile::remove(root() + "/Sistema/Configurazione.vdb");
+    script()
+        .call([] {
+            setMousePointer(MousePointer::Hourglass);
+            Main();
+        })
+        .run();
+    EXPECT_TRUE(ended_);
+    EXPECT_EQ(beepCount(), 1);
+    EXPECT_EQ(mousePointer(), MousePointer::Default);
+    EXPECT_EQ(S.StartupFailureCode, 20);
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_TRUE(systemMessages_[0].text.endsWith(QString(QChar(13)) + QChar(13) +
+                                                 "Codice Errore: «20»  -  Sezione Errore: «164»"));
+}
+
+TEST_F(StartupTest, TheStartUpScreenWarningAtEachAnswerOverTheLoadingScreen) {
+    installWithTestSwitches();
+    startAnotherRun();
+    setScreen(800, 600, 15);
+    auto s = script();
+    s.call([] { Main(); })
+        .call([] {
+            EXPECT_TRUE(matchesGolden(messageBox(), "frame/startup-screen-warning-ok"));
+            EXPECT_TRUE(matchesGolden(findForm<BaseVuoto>(), "frame/startup-loading"));
+        })
+        .advance(1500)  // the installation's mode 1 scans on to Abbandona
+        .call([] { EXPECT_TRUE(matchesGolden(messageBox(), "frame/startup-screen-warning-annulla")); })
+        .advance(1500)
+        .call([] { EXPECT_TRUE(matchesGolden(messageBox(), "frame/startup-screen-warning-ok")); })
+        .enter()
+        .run();
+    EXPECT_FALSE(ended_);
+}
+
+TEST_F(StartupTest, TheEmptyBaseWindow) {
+    installWithTestSwitches();
+    auto s = script();
+    s.call([] {
+        auto* w = new BaseVuoto;
+        w->showFullScreenFixed();
+        EXPECT_TRUE(matchesGolden(w, "frame/base-empty"));
+        w->unload();
+    });
+    s.run();
 }

@@ -21,20 +21,18 @@ using velpo::test::findForm;
 namespace {
 QMessageBox* systemBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
-struct Switches {
+struct SwitchSetting {
     int mode, selectKey;
 };
 // Every operating mode with either switch assignment.
-std::vector<Switches> everySwitchSetting() {
-    std::vector<Switches> r;
+std::vector<SwitchSetting> everySwitchSetting() {
+    std::vector<SwitchSetting> r;
     for (int mode = 1; mode <= 4; ++mode)
         for (int select : {1, 2}) r.push_back({mode, select});
     return r;
 }
-void apply(const Switches& s) {
-    S.OperatingMode = std::int16_t(s.mode);
-    S.SelectKey = std::int16_t(s.selectKey);
-    S.ScanKey = std::int16_t(3 - s.selectKey);
+void apply(const SwitchSetting& s) {
+    velpo::test::AppFixture::useSwitches({.mode = s.mode, .select = s.selectKey});
 }
 }  // namespace
 
@@ -53,7 +51,7 @@ TEST_F(SystemMessageBoxTest, EitherSwitchClosesAReportedErrorAndTheWindowBeneath
     script().call([] { Main(); }).run();
     MenuGenerale* menu = findForm<MenuGenerale>();
     ASSERT_TRUE(menu);
-    for (const Switches& sw : everySwitchSetting())
+    for (const SwitchSetting& sw : everySwitchSetting())
         for (int closing : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
             SCOPED_TRACE(testing::Message() << "mode " << sw.mode << " select " << sw.selectKey << " key " << closing);
             apply(sw);
@@ -106,7 +104,7 @@ TEST_F(SystemMessageBoxTest, EitherSwitchClosesTheFailureExitAndTheUntrappedErro
     };
     int n = 0;
     for (const Source& src : sources)
-        for (const Switches& sw : everySwitchSetting())
+        for (const SwitchSetting& sw : everySwitchSetting())
             for (int closing : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
                 SCOPED_TRACE(testing::Message() << src.name << " mode " << sw.mode << " select " << sw.selectKey
                                                 << " key " << closing);

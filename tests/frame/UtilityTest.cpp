@@ -14,7 +14,9 @@ namespace {
 const QString CR = QString(QChar(13));
 }
 
-TEST(SplitTextLines, Table) {
+class UtilityTest : public AppFixture {};
+
+TEST_F(UtilityTest, SplitTextLinesByTable) {
     struct Case {
         QString text;
         QStringList lines;
@@ -39,7 +41,7 @@ TEST(SplitTextLines, Table) {
     }
 }
 
-TEST(SplitTextLines, CarriageReturnBeyondSixteenBitsOverflows) {
+TEST_F(UtilityTest, SplitTextLinesCarriageReturnBeyondSixteenBitsOverflows) {
     resetProgramState();
     S.TextToSplit = QString(32766, 'x') + CR;
     EXPECT_THROW(SplitTextLines(), VbError);
@@ -48,7 +50,7 @@ TEST(SplitTextLines, CarriageReturnBeyondSixteenBitsOverflows) {
     EXPECT_EQ(S.SplitLineCount, 2);
 }
 
-TEST(NormalizeText, Table) {
+TEST_F(UtilityTest, NormalizeTextByTable) {
     const std::pair<QString, QString> cases[] = {
         {"  Casa   mia  ", "Casa mia"},
         {"", ""},
@@ -60,9 +62,7 @@ TEST(NormalizeText, Table) {
     for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeText(in), out) << in.toStdString();
 }
 
-class SearchFilesTest : public AppFixture {};
-
-TEST_F(SearchFilesTest, SubstringMatchOncePerExtensionWithoutCase) {
+TEST_F(UtilityTest, SubstringMatchOncePerExtensionWithoutCase) {
     namespace fs = std::filesystem;
     for (const char* n : {"FOTO.JPG", "a.bmp.jpg", "note.txt", "x.jpg.txt"}) std::ofstream(dir_ / n) << "x";
     fs::create_directory(dir_ / "sub");
@@ -82,7 +82,7 @@ TEST_F(SearchFilesTest, SubstringMatchOncePerExtensionWithoutCase) {
     EXPECT_EQ(S.ErrorSection, 7190);
 }
 
-TEST_F(SearchFilesTest, MissingFolderIsReportedWithSection7100AndGivesNothing) {
+TEST_F(UtilityTest, MissingFolderIsReportedWithSection7100AndGivesNothing) {
     S.SearchFolder = root() + "/missing";
     S.SearchExtensions = {"", ".rtf"};
     SearchFiles();
@@ -91,7 +91,7 @@ TEST_F(SearchFilesTest, MissingFolderIsReportedWithSection7100AndGivesNothing) {
     EXPECT_TRUE(systemMessages_[0].text.contains("(76/7100)")) << systemMessages_[0].text.toStdString();
 }
 
-TEST_F(SearchFilesTest, FileAndFolderTestsTellThemApart) {
+TEST_F(UtilityTest, FileAndFolderTestsTellThemApart) {
     std::ofstream(dir_ / "f.txt") << "x";
     EXPECT_TRUE(FileExists(root() + "/f.txt"));
     EXPECT_FALSE(FolderExists(root() + "/f.txt"));
@@ -99,4 +99,64 @@ TEST_F(SearchFilesTest, FileAndFolderTestsTellThemApart) {
     EXPECT_FALSE(FileExists(root()));
     EXPECT_FALSE(FileExists(root() + "/none"));
     EXPECT_FALSE(FileExists(QString()));
+}
+
+TEST_F(UtilityTest, ANameOfUpTo32766CharactersIsNormalised) {
+    EXPECT_EQ(NormalizeText(QString(32766, 'a')).size(), 32766);
+    EXPECT_EQ(NormalizeText(" " + QString(32765, 'a')).size(), 32765);
+    try {
+        NormalizeText(QString(32767, 'a'));
+        ADD_FAILURE() << "no overflow";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
+    const std::pair<QString, QString> cases[] = {
+        {" a", "a"}, {"a ", "a"}, {"  a  b  ", "a b"}, {"a\nb", "ab"}, {"a\rb", "ab"}, {"a \r\n b", "a  b"}, {"x", "x"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeText(in), out) << in.toStdString();
+}
+
+TEST_F(UtilityTest, TheSearchTakesTheExtensionsFromTheFirstOnAndStartsAfreshEachTime) {
+    namespace fs = std::filesystem;
+    for (const char* n : {"a.jpg", "b.jpg", "c.txt", "d.rtf"}) std::ofstream(dir_ / n) << "x";
+    fs::create_directory(dir_ / "sub");
+    std::ofstream(dir_ / "sub" / "e.rtf") << "x";
+    S.SearchFolder = root();
+    S.SearchSubfolders = 0;
+    S.SearchExtensions = {".txt", ".jpg"};  // element 0 is never used
+    SearchFiles();
+    ASSERT_EQ(S.FoundFileCount, 2);
+    ASSERT_EQ(S.FoundFiles.size(), 3u);
+    QStringList found{S.FoundFiles[1], S.FoundFiles[2]};
+    found.sort();
+    EXPECT_EQ(found, (QStringList{root() + "/a.jpg", root() + "/b.jpg"}));
+    // A second search that finds one file holds that file alone.
+    S.SearchExtensions = {"", ".RTF"};
+    SearchFiles();
+    ASSERT_EQ(S.FoundFileCount, 1);
+    ASSERT_EQ(S.FoundFiles.size(), 2u);
+    EXPECT_EQ(S.FoundFiles[1], root() + "/d.rtf");
+    S.SearchSubfolders = 1;
+    SearchFiles();
+    ASSERT_EQ(S.FoundFileCount, 2);
+    EXPECT_EQ(S.FoundFiles[1], root() + "/d.rtf");
+    EXPECT_EQ(S.FoundFiles[2], root() + "/sub/e.rtf");
+    EXPECT_EQ(S.ErrorSection, 7190);
+    EXPECT_TRUE(systemMessages_.empty());
+}
+
+TEST_F(UtilityTest, LinesAreSplitAtEveryCarriageReturn) {
+    const QString CR(QChar(13));
+    S.TextToSplit = "uno" + CR + "due" + CR + CR + "tre";
+    SplitTextLines();
+    ASSERT_EQ(S.SplitLineCount, 4);
+    EXPECT_EQ(S.SplitLines, (std::vector<QString>{"", "uno" + CR, "due" + CR, CR, "tre"}));
+    // A split starts afresh.
+    S.TextToSplit = "solo";
+    SplitTextLines();
+    EXPECT_EQ(S.SplitLineCount, 1);
+    EXPECT_EQ(S.SplitLines, (std::vector<QString>{"", "solo"}));
+    S.TextToSplit = "a" + CR + " x ";
+    SplitTextLines();
+    EXPECT_EQ(S.SplitLines, (std::vector<QString>{"", "a" + CR, " x "}));
 }

@@ -28,7 +28,7 @@ std::vector<bool> inkColumns(const QFont& f, const QString& text, int width) {
 
 }  // namespace
 
-TEST(ClassicFont, EveryLetterOfACaptionStartsOnAWholePixel) {
+TEST(ClassicFontTest, EveryLetterOfACaptionStartsOnAWholePixel) {
     // Unhinted, the letters of a text without antialiasing sit at fractional places and are
     // snapped to the pixel grid one by one: "Z ona", "L inea".
     struct Case {

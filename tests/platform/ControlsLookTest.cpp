@@ -31,7 +31,7 @@ std::set<QRgb> coloursIn(const QImage& img, const QRect& r) {
 
 }  // namespace
 
-TEST(ControlsLook, ClassicFontsByNameAndSize) {
+TEST(ControlsLookTest, ClassicFontsByNameAndSize) {
     struct Case {
         const char* name;
         double points;
@@ -66,7 +66,7 @@ TEST(ControlsLook, ClassicFontsByNameAndSize) {
     EXPECT_EQ(w.geometry(), QRect(1, 2, 10, 20));
 }
 
-TEST(ControlsLook, PictureButtonFaceEdgesMarkAndCaption) {
+TEST(ControlsLookTest, PictureButtonFaceEdgesMarkAndCaption) {
     PictureButton b(nullptr, 3);
     EXPECT_EQ(b.index(), 3);
     EXPECT_EQ(b.backColour(), 0xC0C0C0);
@@ -110,7 +110,7 @@ TEST(ControlsLook, PictureButtonFaceEdgesMarkAndCaption) {
     }
 }
 
-TEST(ControlsLook, PictureButtonPressedByTheMouseSinksAndClicksOnRelease) {
+TEST(ControlsLookTest, PictureButtonPressedByTheMouseSinksAndClicksOnRelease) {
     auto* w = new Form;
     w->setClientSizeTwips(3000, 3000);
     auto* b = new PictureButton(w, 5);
@@ -147,7 +147,7 @@ TEST(ControlsLook, PictureButtonPressedByTheMouseSinksAndClicksOnRelease) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(ControlsLook, FramesLabelsBoxesAndTheTextBox) {
+TEST(ControlsLookTest, FramesLabelsBoxesAndTheTextBox) {
     HighlightFrame frame(nullptr);
     EXPECT_EQ(frame.colour(), 0x00FF00);
     EXPECT_TRUE(frame.testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -197,7 +197,7 @@ TEST(ControlsLook, FramesLabelsBoxesAndTheTextBox) {
     EXPECT_EQ(box.plainTextCr(), "<b>x</b>");
 }
 
-TEST(ControlsLook, ControlArraysKeepControlsByIndex) {
+TEST(ControlsLookTest, ControlArraysKeepControlsByIndex) {
     ControlArray<QWidget> a;
     QWidget w1, w3;
     EXPECT_FALSE(a.contains(1));
@@ -217,7 +217,7 @@ TEST(ControlsLook, ControlArraysKeepControlsByIndex) {
 // A button's picture is scaled to fit inside its edges, keeping its shape, and stands in the
 // middle of the room it is given: a wide picture with room above and below, a tall one with room
 // at its sides.
-TEST(ControlsLook, AButtonsPictureStandsInTheMiddleOfItsRoom) {
+TEST(ControlsLookTest, AButtonsPictureStandsInTheMiddleOfItsRoom) {
     test::TempDir dir;
     struct Case {
         const char* name;
@@ -246,7 +246,7 @@ TEST(ControlsLook, AButtonsPictureStandsInTheMiddleOfItsRoom) {
     }
 }
 
-TEST(ControlsLook, PicturesRenderedFromFilesKeepTheirShape) {
+TEST(ControlsLookTest, PicturesRenderedFromFilesKeepTheirShape) {
     test::TempDir dir;
     const QString svg = dir.qpath() + "/p.svg";
     {

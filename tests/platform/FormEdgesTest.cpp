@@ -15,7 +15,7 @@
 
 using namespace velpo;
 
-TEST(FormEdges, MarginsAndTheCaptionStrip) {
+TEST(FormEdgesTest, MarginsAndTheCaptionStrip) {
     EXPECT_EQ(Form::frameMargins(true), QMargins(3, 22, 3, 3));
     EXPECT_EQ(Form::frameMargins(false), QMargins(1, 1, 1, 1));
     EXPECT_EQ(Form::captionStrip(QRect(10, 20, 50, 40)), QRect(13, 23, 44, 18));
@@ -36,7 +36,7 @@ TEST(FormEdges, MarginsAndTheCaptionStrip) {
     EXPECT_EQ(Form::captionImage("", QSize(20, 18)).pixel(10, 9), qRgb(0, 0, 128));
 }
 
-TEST(FormEdges, TheBorderIsDrawnInThreeEdges) {
+TEST(FormEdgesTest, TheBorderIsDrawnInThreeEdges) {
     QImage img(50, 40, QImage::Format_RGB32);
     img.fill(qRgb(1, 2, 3));
     {
@@ -76,7 +76,7 @@ TEST(FormEdges, TheBorderIsDrawnInThreeEdges) {
     EXPECT_EQ(thin.pixel(18, 8), qRgb(1, 2, 3));
 }
 
-TEST(FormEdges, EitherSwitchClosesTheSystemMessageBoxAndItsRepeatDoesNot) {
+TEST(FormEdgesTest, EitherSwitchClosesTheSystemMessageBoxAndItsRepeatDoesNot) {
     // The program's windows hand every key on; the first window made installs that.
     Form anchor;
     struct Case {
@@ -139,7 +139,7 @@ TEST(FormEdges, EitherSwitchClosesTheSystemMessageBoxAndItsRepeatDoesNot) {
     EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
-TEST(FormEdges, CaptionBarComesAndGoesAroundTheSameClientArea) {
+TEST(FormEdgesTest, CaptionBarComesAndGoesAroundTheSameClientArea) {
     auto* w = new Form;
     EXPECT_TRUE(w->hasCaptionBar());
     EXPECT_EQ(w->backColour(), 0xC0C0C0);

@@ -37,7 +37,7 @@ QImage onScreen(QWidget* w) {
 
 }  // namespace
 
-TEST(FormFrame, WindowIsItsClientAreaAndItsFrame) {
+TEST(FormFrameTest, WindowIsItsClientAreaAndItsFrame) {
     struct Case {
         bool caption;
         int widthTwips, heightTwips;
@@ -82,7 +82,7 @@ TEST(FormFrame, WindowIsItsClientAreaAndItsFrame) {
 // A window centred on the screen, modeless or modal, of even and odd sizes: the space left over
 // is shared equally, an odd pixel going right or below; a window of the screen's size stands at
 // its corner.
-TEST(FormFrame, CentredWindowSharesTheSpaceLeftEqually) {
+TEST(FormFrameTest, CentredWindowSharesTheSpaceLeftEqually) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     ASSERT_EQ(screen, QRect(0, 0, 1024, 768));
     struct Case {
@@ -117,7 +117,7 @@ TEST(FormFrame, CentredWindowSharesTheSpaceLeftEqually) {
         }
 }
 
-TEST(FormFrame, FullScreenWindowFillsTheScreenWithItsCaptionAndClientArea) {
+TEST(FormFrameTest, FullScreenWindowFillsTheScreenWithItsCaptionAndClientArea) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     ASSERT_EQ(screen.size(), QSize(1024, 768));
     auto* w = new Probe;  // unload() deletes it
@@ -142,7 +142,7 @@ TEST(FormFrame, FullScreenWindowFillsTheScreenWithItsCaptionAndClientArea) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(FormFrame, CaptionFollowsTheTitleOnTheScreenAndCutsALongOneShort) {
+TEST(FormFrameTest, CaptionFollowsTheTitleOnTheScreenAndCutsALongOneShort) {
     auto* w = new Probe;  // unload() deletes it
     w->setClientSizeTwips(4755, 1500);
     w->setWindowTitle(QStringLiteral("|"));
@@ -168,7 +168,7 @@ TEST(FormFrame, CaptionFollowsTheTitleOnTheScreenAndCutsALongOneShort) {
 // A caption with a middle part that is too long for the strip: the middle gives up letters
 // between its beginning and its end, and what comes before and after it is drawn whole. Once
 // the window has another title, a caption too long is cut short at its end.
-TEST(FormFrame, CaptionTooLongShortensItsMiddlePartOnly) {
+TEST(FormFrameTest, CaptionTooLongShortensItsMiddlePartOnly) {
     auto* w = new Probe;  // unload() deletes it
     w->setClientSizeTwips(4755, 1500);
     w->showModeless();

@@ -61,7 +61,7 @@ void dispose(Form* f) {
 
 }  // namespace
 
-TEST(FormKeys, ClassicKeyCodes) {
+TEST(FormKeysTest, ClassicKeyCodes) {
     const std::pair<int, int> cases[] = {
         {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},     {Qt::Key_Space, 32},    {Qt::Key_Backspace, 8},
         {Qt::Key_Tab, 9},       {Qt::Key_Backtab, 9},    {Qt::Key_Escape, 27},   {Qt::Key_Left, 37},
@@ -99,7 +99,7 @@ TEST(FormKeys, ClassicKeyCodes) {
     EXPECT_EQ(key::AltMask, 4);
 }
 
-TEST(FormKeys, ShiftMasks) {
+TEST(FormKeysTest, ShiftMasks) {
     const std::pair<Qt::KeyboardModifiers, int> cases[] = {
         {Qt::NoModifier, 0},
         {Qt::ShiftModifier, 1},
@@ -119,7 +119,7 @@ TEST(FormKeys, ShiftMasks) {
     }
 }
 
-TEST(FormKeys, PreviewHandsEachKeyOnAsItsClassicCodeAndCharacter) {
+TEST(FormKeysTest, PreviewHandsEachKeyOnAsItsClassicCodeAndCharacter) {
     struct Case {
         const char* name;
         int qtKey;
@@ -158,7 +158,7 @@ TEST(FormKeys, PreviewHandsEachKeyOnAsItsClassicCodeAndCharacter) {
     }
 }
 
-TEST(FormKeys, EnterActsOnTheDefaultButtonOnlyWhenItCan) {
+TEST(FormKeysTest, EnterActsOnTheDefaultButtonOnlyWhenItCan) {
     struct Case {
         const char* name;
         bool marked, visible, enabled, enterDefault;
@@ -196,7 +196,7 @@ TEST(FormKeys, EnterActsOnTheDefaultButtonOnlyWhenItCan) {
     }
 }
 
-TEST(FormKeys, SwallowedKeysGoNoFurther) {
+TEST(FormKeysTest, SwallowedKeysGoNoFurther) {
     struct Case {
         const char* name;
         int swallowDown, swallowPress, unloadOnDown;
@@ -233,7 +233,7 @@ TEST(FormKeys, SwallowedKeysGoNoFurther) {
     }
 }
 
-TEST(FormKeys, KeysGoToTheWindowShownLastThatIsStillLoaded) {
+TEST(FormKeysTest, KeysGoToTheWindowShownLastThatIsStillLoaded) {
     auto* a = new KeyProbe;
     auto* b = new KeyProbe;
     a->showModeless();
@@ -266,7 +266,7 @@ TEST(FormKeys, KeysGoToTheWindowShownLastThatIsStillLoaded) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(FormKeys, DefaultMarkMovesWithTheDefaultButton) {
+TEST(FormKeysTest, DefaultMarkMovesWithTheDefaultButton) {
     auto* w = new KeyProbe;
     auto* other = new PictureButton(w, 8);
     EXPECT_EQ(w->defaultButton(), nullptr);
@@ -285,7 +285,7 @@ TEST(FormKeys, DefaultMarkMovesWithTheDefaultButton) {
     delete w;
 }
 
-TEST(FormKeys, PictureButtonClicksOnlyWhenItCan) {
+TEST(FormKeysTest, PictureButtonClicksOnlyWhenItCan) {
     auto* w = new KeyProbe;
     w->showModeless();
     PictureButton* b = w->button;

@@ -24,7 +24,7 @@ struct PaintCounter : QObject {
 };
 }  // namespace
 
-TEST(PictureSurfaceRepaint, EveryDrawingCallAsksForARepaint) {
+TEST(PictureSurfaceRepaintTest, EveryDrawingCallAsksForARepaint) {
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
     const std::vector<std::pair<const char*, std::function<void(PictureSurface&)>>> calls = {
@@ -52,7 +52,7 @@ TEST(PictureSurfaceRepaint, EveryDrawingCallAsksForARepaint) {
 }
 
 // A flat ellipse drawn with a thin pen is the segment between its rounded ends, a pixel at each.
-TEST(PictureSurfaceFlatEllipse, AThinPensSegmentRunsBetweenTheRoundedEnds) {
+TEST(PictureSurfaceRepaintTest, FlatEllipseAThinPensSegmentRunsBetweenTheRoundedEnds) {
     struct Case {
         double cx, cy, radius, aspect;
         QRect ink;
@@ -78,7 +78,7 @@ TEST(PictureSurfaceFlatEllipse, AThinPensSegmentRunsBetweenTheRoundedEnds) {
 
 // A flat arc is the part of the segment its angles sweep: from the cosine (flat across) or the
 // negated sine (flat down) of one end to that of the other, out to the tip it passes on the way.
-TEST(PictureSurfaceFlatEllipse, AFlatArcCoversTheRangeItsAnglesSweep) {
+TEST(PictureSurfaceRepaintTest, FlatEllipseAFlatArcCoversTheRangeItsAnglesSweep) {
     struct Case {
         const char* name;
         double aspect, from, to;

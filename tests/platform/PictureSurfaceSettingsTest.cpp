@@ -29,7 +29,7 @@ VbColour at(const QImage& img, int x, int y) { return fromArgb32(img.pixel(x, y)
 
 }  // namespace
 
-TEST(PictureSurfaceSettings, ANewSurfaceAndItsEnumerations) {
+TEST(PictureSurfaceSettingsTest, ANewSurfaceAndItsEnumerations) {
     EXPECT_EQ(int(ScaleMode::User), 0);
     EXPECT_EQ(int(ScaleMode::Twips), 1);
     EXPECT_EQ(int(ScaleMode::Pixels), 3);
@@ -71,7 +71,7 @@ TEST(PictureSurfaceSettings, ANewSurfaceAndItsEnumerations) {
     EXPECT_EQ(none.pixelSize(), QSize(1, 1));
 }
 
-TEST(PictureSurfaceSettings, PenFontAndScaleLimits) {
+TEST(PictureSurfaceSettingsTest, PenFontAndScaleLimits) {
     PictureSurface s(20, 10);
     const QString invalid = "Invalid property value";
     struct Case {
@@ -122,7 +122,7 @@ TEST(PictureSurfaceSettings, PenFontAndScaleLimits) {
     EXPECT_EQ(s.scaleWidth(), 40);
 }
 
-TEST(PictureSurfaceSettings, FontFollowsItsSettings) {
+TEST(PictureSurfaceSettingsTest, FontFollowsItsSettings) {
     PictureSurface s(20, 10);
     s.setFontName("Times New Roman");
     EXPECT_EQ(s.fontName(), "Times New Roman");
@@ -147,7 +147,7 @@ TEST(PictureSurfaceSettings, FontFollowsItsSettings) {
     EXPECT_EQ(s.textFont().hintingPreference(), QFont::PreferFullHinting);
 }
 
-TEST(PictureSurfaceSettings, ScaleModesAndUnitConversions) {
+TEST(PictureSurfaceSettingsTest, ScaleModesAndUnitConversions) {
     PictureSurface s(20, 10);
     s.setScale(100, 50, 300, 0);
     struct Step {
@@ -222,7 +222,7 @@ TEST(PictureSurfaceSettings, ScaleModesAndUnitConversions) {
     EXPECT_DOUBLE_EQ(p.fromPixelX(25), 25);
 }
 
-TEST(PictureSurfaceSettings, ResizingClearingAndReplacingThePicture) {
+TEST(PictureSurfaceSettingsTest, ResizingClearingAndReplacingThePicture) {
     PictureSurface s(4, 3);
     s.setScaleMode(ScaleMode::Pixels);
     s.setBackColour(0x0000FF);
@@ -280,7 +280,7 @@ TEST(PictureSurfaceSettings, ResizingClearingAndReplacingThePicture) {
     EXPECT_EQ(at(s.composedImage(), 1, 1), 0x808080);
 }
 
-TEST(PictureSurfaceSettings, BoxesTakeTheirCornersInEitherOrder) {
+TEST(PictureSurfaceSettingsTest, BoxesTakeTheirCornersInEitherOrder) {
     struct Corners {
         double x1, y1, x2, y2;
     };

@@ -77,7 +77,7 @@ struct Canvas {
 
 }  // namespace
 
-TEST(PictureSurfaceScale, UnitsMapOntoPixels) {
+TEST(PictureSurfaceTest, ScaleUnitsMapOntoPixels) {
     PictureSurface s(20, 10);
     EXPECT_EQ(s.scaleMode(), ScaleMode::Twips);
     EXPECT_DOUBLE_EQ(s.scaleWidth(), 300);
@@ -111,7 +111,7 @@ TEST(PictureSurfaceScale, UnitsMapOntoPixels) {
 }
 
 // Each shape, drawn on a 12 x 9 pixel surface, against the picture it must give.
-TEST(PictureSurfaceShapes, ExactPixels) {
+TEST(PictureSurfaceTest, ShapesExactPixels) {
     struct Case {
         const char* name;
         std::function<void(PictureSurface&)> draw;
@@ -239,7 +239,7 @@ TEST(PictureSurfaceShapes, ExactPixels) {
     }
 }
 
-TEST(PictureSurfaceShapes, EllipseOnTheCanvasScale) {
+TEST(PictureSurfaceTest, ShapesEllipseOnTheCanvasScale) {
     // Vertical radius 3000, horizontal 2000: requested as radius 3000 and aspect 1.5.
     Canvas c;
     c.s.setFillStyle(FillStyle::Solid);
@@ -261,7 +261,7 @@ TEST(PictureSurfaceShapes, EllipseOnTheCanvasScale) {
     EXPECT_EQ(c.s.currentX(), 7000);
 }
 
-TEST(PictureSurfaceShapes, ArcsRunCounterClockwise) {
+TEST(PictureSurfaceTest, ShapesArcsRunCounterClockwise) {
     const double cx = 7072, cy = 5000, rx = 2000, ry = 3000;
     auto pointAt = [&](double t) { return QPointF(cx + rx * std::cos(t), cy - ry * std::sin(t)); };
     struct Case {
@@ -286,7 +286,7 @@ TEST(PictureSurfaceShapes, ArcsRunCounterClockwise) {
     }
 }
 
-TEST(PictureSurfaceShapes, DottedAndSolidPens) {
+TEST(PictureSurfaceTest, ShapesDottedAndSolidPens) {
     auto run = [](DrawStyle style, int width) {
         PixelSurface p(40, 5);
         p.s.setDrawStyle(style);
@@ -302,7 +302,7 @@ TEST(PictureSurfaceShapes, DottedAndSolidPens) {
     EXPECT_EQ(run(DrawStyle::Dot, 2).substr(2, 32), std::string(32, '#'));
 }
 
-TEST(PictureSurfaceShapes, NoAntialiasingAnywhere) {
+TEST(PictureSurfaceTest, ShapesNoAntialiasingAnywhere) {
     Canvas c;
     c.s.setFillStyle(FillStyle::Solid);
     c.s.setFillColour(Zone);
@@ -327,7 +327,7 @@ TEST(PictureSurfaceShapes, NoAntialiasingAnywhere) {
     EXPECT_EQ(coloursOf(c.s.composedImage()), (std::set<VbColour>{Back, Ink, Zone}));
 }
 
-TEST(PictureSurfaceText, HeightCountsCarriageReturnsAndPrintMovesDown) {
+TEST(PictureSurfaceTest, TextHeightCountsCarriageReturnsAndPrintMovesDown) {
     Canvas c;
     c.s.setFontName(QStringLiteral("Times New Roman"));
     c.s.setFontSize(12);
@@ -357,7 +357,7 @@ TEST(PictureSurfaceText, HeightCountsCarriageReturnsAndPrintMovesDown) {
     EXPECT_GT(ink.height(), 2 * c.s.scaleY(one, ScaleMode::User, ScaleMode::Pixels));
 }
 
-TEST(PictureSurfaceImages, PictureIsStretchedOverItsBox) {
+TEST(PictureSurfaceTest, ImagesPictureIsStretchedOverItsBox) {
     QImage picture(2, 2, QImage::Format_RGB32);
     picture.setPixel(0, 0, toArgb32(Ink));
     picture.setPixel(1, 0, toArgb32(Zone));
@@ -378,7 +378,7 @@ TEST(PictureSurfaceImages, PictureIsStretchedOverItsBox) {
               ".........#o.\n");
 }
 
-TEST(PictureSurfaceLayers, TemporaryLayerShowsOverThePersistentPicture) {
+TEST(PictureSurfaceTest, LayersTemporaryLayerShowsOverThePersistentPicture) {
     PixelSurface p(10, 6);
     PictureSurface& s = p.s;
     s.pset(1, 1, Ink);
@@ -423,7 +423,7 @@ TEST(PictureSurfaceLayers, TemporaryLayerShowsOverThePersistentPicture) {
     EXPECT_EQ(s.focusPolicy(), Qt::NoFocus);
 }
 
-TEST(PictureSurfaceLayers, PaintEventDrawsBothLayers) {
+TEST(PictureSurfaceTest, LayersPaintEventDrawsBothLayers) {
     PixelSurface p(10, 6);
     p.s.pset(1, 1, Ink);
     p.s.setPersistent(false);

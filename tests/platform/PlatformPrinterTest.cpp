@@ -52,7 +52,7 @@ QRect extentOf(const QImage& img, QRgb colour) {
 
 }  // namespace
 
-TEST(PlatformPrinter, PageSetUpAndItsRefusals) {
+TEST(PlatformPrinterTest, PageSetUpAndItsRefusals) {
     EXPECT_EQ(paper::A4, 9);
     EXPECT_EQ(orientation::Portrait, 1);
     EXPECT_EQ(orientation::Landscape, 2);
@@ -94,7 +94,7 @@ TEST(PlatformPrinter, PageSetUpAndItsRefusals) {
     EXPECT_EQ(pdf.deviceName(), "/nowhere/velpo.pdf");
 }
 
-TEST(PlatformPrinter, ThePageIsThePrintableAreaOfA4At144DotsPerInch) {
+TEST(PlatformPrinterTest, ThePageIsThePrintableAreaOfA4At144DotsPerInch) {
     for (int orient : {1, 2}) {
         SCOPED_TRACE(orient);
         PageProbe probe;
@@ -131,7 +131,7 @@ TEST(PlatformPrinter, ThePageIsThePrintableAreaOfA4At144DotsPerInch) {
     EXPECT_TRUE(probe.pages.empty());
 }
 
-TEST(PlatformPrinter, PicturesKeepTheirOwnSizeWithoutSmoothing) {
+TEST(PlatformPrinterTest, PicturesKeepTheirOwnSizeWithoutSmoothing) {
     PageProbe probe;
     QImage pic(10, 4, QImage::Format_RGB32);
     pic.fill(qRgb(255, 0, 0));
@@ -151,7 +151,7 @@ TEST(PlatformPrinter, PicturesKeepTheirOwnSizeWithoutSmoothing) {
     EXPECT_EQ(colours, (std::set<QRgb>{qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)}));
 }
 
-TEST(PlatformPrinter, TextStartsAtTheCurrentPositionAndMovesItDown) {
+TEST(PlatformPrinterTest, TextStartsAtTheCurrentPositionAndMovesItDown) {
     PageProbe probe;
     double lineTwips = 0;
     {
@@ -199,7 +199,7 @@ TEST(PlatformPrinter, TextStartsAtTheCurrentPositionAndMovesItDown) {
     EXPECT_LT(secondLineStart.left(), 288 + 6);
 }
 
-TEST(PlatformPrinter, APdfFileReplacesTheOldOneOnlyWhenTheDocumentEnds) {
+TEST(PlatformPrinterTest, APdfFileReplacesTheOldOneOnlyWhenTheDocumentEnds) {
     test::TempDir dir;
     Printer::setSystemPrintingEnabled(false);
     const QString path = dir.qpath() + "/sub/folder/velpo.pdf";

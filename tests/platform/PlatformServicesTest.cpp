@@ -55,7 +55,7 @@ QString strerr(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
 // ---- Errors
 
-TEST(PlatformErrors, ClassicNumbers) {
+TEST(PlatformServicesTest, ErrorsClassicNumbers) {
     const std::pair<int, int> numbers[] = {
         {err::Overflow, 6},          {err::SubscriptOutOfRange, 9}, {err::TypeMismatch, 13},
         {err::FileNotFound, 53},     {err::FileAlreadyOpen, 55},    {err::DeviceIO, 57},
@@ -67,7 +67,7 @@ TEST(PlatformErrors, ClassicNumbers) {
     for (const auto& [constant, number] : numbers) EXPECT_EQ(constant, number);
 }
 
-TEST(PlatformErrors, ErrnoValuesMapOntoClassicNumbers) {
+TEST(PlatformServicesTest, ErrorsErrnoValuesMapOntoClassicNumbers) {
     const std::pair<int, int> cases[] = {
         {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 70}, {EPERM, 70},  {EROFS, 70},  {ENOSPC, 61},
         {EDQUOT, 61}, {EMFILE, 67},  {ENFILE, 67}, {EIO, 57},    {ENXIO, 68},  {ENODEV, 68},
@@ -82,7 +82,7 @@ TEST(PlatformErrors, ErrnoValuesMapOntoClassicNumbers) {
     }
 }
 
-TEST(PlatformErrors, FileSystemErrorsMapOntoClassicNumbers) {
+TEST(PlatformServicesTest, ErrorsFileSystemErrorsMapOntoClassicNumbers) {
     struct Case {
         std::error_code ec;
         int number;
@@ -111,7 +111,7 @@ TEST(PlatformErrors, FileSystemErrorsMapOntoClassicNumbers) {
 
 // ---- Colours and twips
 
-TEST(PlatformColours, ConversionsAndTheNamedColours) {
+TEST(PlatformServicesTest, ColoursConversionsAndTheNamedColours) {
     EXPECT_EQ(vbRgb(1, 2, 3), 0x030201);
     EXPECT_EQ(vbRgb(255, 0, 0), 0x0000FF);
     EXPECT_EQ(vbRgb(0, 0, 255), 0xFF0000);
@@ -136,7 +136,7 @@ TEST(PlatformColours, ConversionsAndTheNamedColours) {
     for (const auto& [c, q] : named) EXPECT_EQ(toQColor(c), q) << c;
 }
 
-TEST(PlatformTwips, FifteenTwipsToAPixelRoundedToTheNearest) {
+TEST(PlatformServicesTest, TwipsFifteenTwipsToAPixelRoundedToTheNearest) {
     EXPECT_EQ(TwipsPerPixel, 15);
     const std::pair<double, int> cases[] = {{0, 0},   {7, 0},   {7.5, 1}, {8, 1},     {15, 1},   {22, 1},
                                             {22.5, 2}, {23, 2}, {30, 2},  {4755, 317}, {-7, 0}, {-8, -1}};
@@ -167,7 +167,7 @@ struct EndProbe {
 };
 }  // namespace
 
-TEST(PlatformEnd, AnErrorNoTrapCaughtIsReportedAndEndsTheProgramAsAFailure) {
+TEST(PlatformServicesTest, EndAnErrorNoTrapCaughtIsReportedAndEndsTheProgramAsAFailure) {
     struct Case {
         const char* name;
         std::function<void()> body;
@@ -213,7 +213,7 @@ TEST(PlatformEnd, AnErrorNoTrapCaughtIsReportedAndEndsTheProgramAsAFailure) {
     }
 }
 
-TEST(PlatformEnd, AnEntryPointThatEndsNormallyEndsNothing) {
+TEST(PlatformServicesTest, EndAnEntryPointThatEndsNormallyEndsNothing) {
     EndProbe probe;
     bool ran = false;
     runEntryPoint([&] { ran = true; });
@@ -251,7 +251,7 @@ TEST(PlatformEnd, AnEntryPointThatEndsNormallyEndsNothing) {
 
 // ---- Files and folders
 
-TEST(PlatformFiles, ListsAreSortedWithoutRegardToCaseAndHoldOnlyTheirKind) {
+TEST(PlatformServicesTest, FilesListsAreSortedWithoutRegardToCaseAndHoldOnlyTheirKind) {
     test::TempDir dir;
     const QString d = dir.qpath();
     for (const char* f : {"b.txt", "a.txt", "A.txt", "C", "_x", "10", "9"}) writeFile(d + "/" + f, "x");
@@ -290,7 +290,7 @@ TEST(PlatformFiles, ListsAreSortedWithoutRegardToCaseAndHoldOnlyTheirKind) {
     }
 }
 
-TEST(PlatformFiles, WholeFilesAreWrittenAndReadWithTheirErrors) {
+TEST(PlatformServicesTest, FilesWholeFilesAreWrittenAndReadWithTheirErrors) {
     test::TempDir dir;
     const QString d = dir.qpath();
     const QString f = d + "/data.bin";
@@ -321,7 +321,7 @@ TEST(PlatformFiles, WholeFilesAreWrittenAndReadWithTheirErrors) {
     }
 }
 
-TEST(PlatformFiles, OneInstanceHoldsTheLock) {
+TEST(PlatformServicesTest, FilesOneInstanceHoldsTheLock) {
     test::TempDir dir;
     const QString lock = dir.qpath() + "/velpo.lock";
     {
@@ -360,7 +360,7 @@ TEST(PlatformFiles, OneInstanceHoldsTheLock) {
 
 // ---- Pointer, beeps, messages, screen
 
-TEST(PlatformSystem, PointerBeepsMessagesAndScreen) {
+TEST(PlatformServicesTest, SystemPointerBeepsMessagesAndScreen) {
     resetBeepCount();
     EXPECT_EQ(beepCount(), 0);
     beep();
@@ -383,7 +383,9 @@ TEST(PlatformSystem, PointerBeepsMessagesAndScreen) {
         EXPECT_EQ(mousePointer(), c.pointer);
         const QCursor* over = QGuiApplication::overrideCursor();
         ASSERT_EQ(over != nullptr, c.overridden);
-        if (over) EXPECT_EQ(over->shape(), c.shape);
+        if (over) {
+            EXPECT_EQ(over->shape(), c.shape);
+        }
     }
 
     std::vector<QString> seen, taken;
@@ -413,7 +415,7 @@ TEST(PlatformSystem, PointerBeepsMessagesAndScreen) {
 
 // ---- Slider
 
-TEST(PlatformSlider, RangeValueAndColumns) {
+TEST(PlatformServicesTest, SliderRangeValueAndColumns) {
     Slider s;
     EXPECT_EQ(s.minimum(), 0);
     EXPECT_EQ(s.maximum(), 10);
@@ -476,7 +478,7 @@ TEST(PlatformSlider, RangeValueAndColumns) {
     EXPECT_EQ(s.tickFrequency(), 5);
 }
 
-TEST(PlatformSlider, TicksAndThumbAsDrawn) {
+TEST(PlatformServicesTest, SliderTicksAndThumbAsDrawn) {
     struct Case {
         int min, max, frequency, value;
         std::vector<int> tickValues;
@@ -522,7 +524,7 @@ TEST(PlatformSlider, TicksAndThumbAsDrawn) {
 
 // ---- The test clock
 
-TEST(PlatformClock, TimersFireInOrderOfDueTimeThenOfCreation) {
+TEST(PlatformServicesTest, ClockTimersFireInOrderOfDueTimeThenOfCreation) {
     TestClock c;
     EXPECT_EQ(c.tickCount(), 1000u);
     EXPECT_EQ(c.untilNext(), std::numeric_limits<std::uint64_t>::max());
@@ -600,7 +602,7 @@ struct ScanProbe {
 };
 }  // namespace
 
-TEST(PlatformScan, StartKeepsARestartedScansPhaseAndStepAndReadsThePaceAtEachShow) {
+TEST(PlatformServicesTest, ScanStartKeepsARestartedScansPhaseAndStepAndReadsThePaceAtEachShow) {
     struct Case {
         std::int16_t phase, step;
         std::int16_t phaseAfter, stepAfter;
@@ -649,7 +651,7 @@ TEST(PlatformScan, StartKeepsARestartedScansPhaseAndStepAndReadsThePaceAtEachSho
     EXPECT_EQ(p.paceReads, 6);
 }
 
-TEST(PlatformScan, AStepThatStopsTheScanShowsNothingMore) {
+TEST(PlatformServicesTest, ScanAStepThatStopsTheScanShowsNothingMore) {
     ScanProbe p;
     p.stopOnStep = true;
     p.scan.start();
@@ -679,7 +681,7 @@ TEST(PlatformScan, AStepThatStopsTheScanShowsNothingMore) {
     }
 }
 
-TEST(PlatformScan, InversionModesOtherThanOneAndTwoChangeNothing) {
+TEST(PlatformServicesTest, ScanInversionModesOtherThanOneAndTwoChangeNothing) {
     for (int mode : {0, 3, -1}) {
         for (std::int16_t step : {-1, 0, 1}) {
             ScanState st;
@@ -708,7 +710,7 @@ TEST(PlatformScan, InversionModesOtherThanOneAndTwoChangeNothing) {
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 0}, {2, -1}, {1, 0}, {1, 1}, {2, 0}, {2, -1}}));
 }
 
-TEST(PlatformSlider, TheTrackIsASunkenGrooveAcrossTheRange) {
+TEST(PlatformServicesTest, SliderTheTrackIsASunkenGrooveAcrossTheRange) {
     struct Case {
         int value;  // the thumb stands away from the end looked at
         int x, y;
@@ -743,16 +745,16 @@ TEST(PlatformSlider, TheTrackIsASunkenGrooveAcrossTheRange) {
     EXPECT_EQ(img.pixel(105, 1), back);
 }
 
-TEST(PlatformFiles, AFolderInAFilesPlaceIsReportedWithTheCause) {
+TEST(PlatformServicesTest, FilesAFolderInAFilesPlaceIsReportedWithTheCause) {
     test::TempDir dir;
     const QString folder = dir.qpath() + "/cartella";
     ASSERT_TRUE(QDir(dir.qpath()).mkdir("cartella"));
     const auto [wn, wtext] = errorOf([&] { writeFileAtomically(folder, "x"); });
-    EXPECT_NE(wn, 0);
+    EXPECT_EQ(wn, 57);
     EXPECT_NE(wn, 76);
     EXPECT_TRUE(wtext.startsWith("Impossibile scrivere " + folder + ": ")) << wtext.toStdString();
     const auto [rn, rtext] = errorOf([&] { readWholeFile(folder); });
-    EXPECT_NE(rn, 0);
+    EXPECT_EQ(rn, 70);
     EXPECT_NE(rn, 53);
     EXPECT_TRUE(rtext.startsWith("Impossibile leggere " + folder + ": ")) << rtext.toStdString();
     EXPECT_TRUE(folderExists(folder));  // nothing was put in its place

@@ -27,7 +27,7 @@ struct Probe {
 
 }  // namespace
 
-TEST(ScanEngine, ShowsAtOnceThenStepsAfterEachFullDwellWithWrap) {
+TEST(ScanEngineTest, ShowsAtOnceThenStepsAfterEachFullDwellWithWrap) {
     Probe p;
     p.scan.start();
     EXPECT_EQ(p.st.ScanPhase, 1);
@@ -42,7 +42,7 @@ TEST(ScanEngine, ShowsAtOnceThenStepsAfterEachFullDwellWithWrap) {
     EXPECT_EQ(p.shown[4].first - p.shown[3].first, 500u);
 }
 
-TEST(ScanEngine, DwellLastsTheFullPaceAcrossTheTickCounterWrap) {
+TEST(ScanEngineTest, DwellLastsTheFullPaceAcrossTheTickCounterWrap) {
     for (std::uint32_t start : {0x7FFFFF00u, 0xFFFFFF00u}) {
         Probe p(start);
         p.scan.start();
@@ -53,7 +53,7 @@ TEST(ScanEngine, DwellLastsTheFullPaceAcrossTheTickCounterWrap) {
     }
 }
 
-TEST(ScanEngine, StopHoldsTheHighlightAndRestartKeepsDirectionWithAFullDwell) {
+TEST(ScanEngineTest, StopHoldsTheHighlightAndRestartKeepsDirectionWithAFullDwell) {
     Probe p;
     p.scan.start();
     p.st.ScanStep = -1;
@@ -72,7 +72,7 @@ TEST(ScanEngine, StopHoldsTheHighlightAndRestartKeepsDirectionWithAFullDwell) {
     EXPECT_EQ(p.st.ScanPosition, 3);
 }
 
-TEST(ScanEngine, PausedStepKeepsTheHighlightInPlace) {
+TEST(ScanEngineTest, PausedStepKeepsTheHighlightInPlace) {
     Probe p;
     p.scan.start();
     p.st.ScanStep = 0;
@@ -81,7 +81,7 @@ TEST(ScanEngine, PausedStepKeepsTheHighlightInPlace) {
     EXPECT_EQ(p.shown.size(), 5u);
 }
 
-TEST(ScanEngine, InversionTables) {
+TEST(ScanEngineTest, InversionTables) {
     struct Case {
         int mode, phaseBefore, stepBefore, phaseAfter, stepAfter;
     };
@@ -100,7 +100,7 @@ TEST(ScanEngine, InversionTables) {
     }
 }
 
-TEST(ScanEngine, ManyRestartsLeaveTheStackDepthUnchanged) {
+TEST(ScanEngineTest, ManyRestartsLeaveTheStackDepthUnchanged) {
     // Each cycle is what a select switch does: stop, act, restart. The highlight hook runs from
     // the restart and from the timer; its frame address must not move deeper with the cycles.
     TestClock clock;

@@ -83,11 +83,13 @@ void AppFixture::installWithTheGeneralFolderActive() {
     S.ActiveFolderName = systemDrawingFolderName();
 }
 
-void AppFixture::useTestSwitches() {
-    S.ScanLatencyMs = 1000;
-    S.SelectKey = 1;
-    S.ScanKey = 2;
-    S.ScanInversionMode = 1;
+void AppFixture::useSwitches(const Switches& s) {
+    if (s.mode) S.OperatingMode = std::int16_t(*s.mode);
+    if (s.select) S.SelectKey = std::int16_t(*s.select);
+    if (s.scan) S.ScanKey = std::int16_t(*s.scan);
+    else if (s.select) S.ScanKey = std::int16_t(3 - *s.select);
+    if (s.inversion) S.ScanInversionMode = std::int16_t(*s.inversion);
+    if (s.latencyMs) S.ScanLatencyMs = *s.latencyMs;
 }
 
 void AppFixture::installWithTestSwitches() {

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QString>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace velpo::test {
@@ -40,6 +41,19 @@ inline QRect placeInWindow(const QWidget* control) {
 ::testing::AssertionResult captionHoldsWhole(const QImage& windowPicture, const Form* form, const QString& part);
 
 class AppFixture : public ::testing::Test {
+public:
+    // The switches as a test sets them: each one given is set, each one left out stays as it
+    // is. The operating mode; the select switch (1 Enter, 2 Space), with the scan switch on the
+    // other key unless given; the scan inversion mode; the scan latency in ms. The tests set
+    // these settings only here.
+    struct Switches {
+        std::optional<int> mode{}, select{}, scan{}, inversion{}, latencyMs{};
+    };
+    static void useSwitches(const Switches& s);
+    // The switches the tests work with: scan latency 1000 ms, Enter selects, Space scans,
+    // inversion mode 1.
+    static void useTestSwitches() { useSwitches({.select = 1, .inversion = 1, .latencyMs = 1000}); }
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -58,9 +72,6 @@ protected:
     void openDatabases();
     // Installs, opens the databases and makes the system drawing folder the active one.
     void installWithTheGeneralFolderActive();
-    // The switches the tests work with: scan latency 1000 ms, Enter selects, Space scans,
-    // inversion mode 1.
-    void useTestSwitches();
     // Installs, opens the databases and sets the test switches.
     void installWithTestSwitches();
     // Writes one setting into the stored configuration record.

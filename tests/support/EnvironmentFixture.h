@@ -21,7 +21,7 @@ protected:
         S.DrawingsDatabase->exec("INSERT INTO CartelleDisegni (CodiceCartella, NomeCartella) VALUES (7, ' Animali ')");
         S.ActiveFolderCode = 7;
         S.ActiveFolderName = " Animali ";
-        S.ScanLatencyMs = 1000;
+        useSwitches({.latencyMs = 1000});
     }
     // The drawing environment open in the operating mode.
     void open(int mode) {

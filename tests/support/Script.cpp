@@ -157,32 +157,57 @@ void pressKey(int qtKey, Qt::KeyboardModifiers mods) {
 }
 
 Script& Script::key(int qtKey, Qt::KeyboardModifiers mods) {
-    steps_.push_back([qtKey, mods] { pressKey(qtKey, mods); });
+    steps_.push_back({Kind::Key, [qtKey, mods] { pressKey(qtKey, mods); }});
+    ++queued_;
     return *this;
 }
 
 Script& Script::advance(std::uint32_t ms) {
-    steps_.push_back([this, ms] { runEntryPoint([&] { clock_.advance(ms); }); });
+    steps_.push_back({Kind::Advance, [this, ms] { runEntryPoint([&] { clock_.advance(ms); }); }});
+    ++queued_;
     return *this;
 }
 
 Script& Script::call(std::function<void()> f) {
-    steps_.push_back([f = std::move(f)] { runEntryPoint(f); });
+    steps_.push_back({Kind::Call, [f = std::move(f)] { runEntryPoint(f); }});
+    ++queued_;
     return *this;
 }
 
 Script& Script::raw(std::function<void()> f) {
-    steps_.push_back(std::move(f));
+    steps_.push_back({Kind::Raw, std::move(f)});
+    ++queued_;
     return *this;
 }
 
 void Script::next() {
+    // Steps that the end of the program left behind are counted, not run: no user's key or
+    // check reaches a program that has ended.
+    while (!steps_.empty() && steps_.front().kind != Kind::Raw && programEnding()) {
+        if (skipped_++ == 0) {
+            firstSkipped_ = queued_ - int(steps_.size()) + 1;
+            firstSkippedKind_ = steps_.front().kind;
+        }
+        steps_.pop_front();
+    }
     if (steps_.empty()) return closeWhatIsLeft();
-    auto step = std::move(steps_.front());
+    Step step = std::move(steps_.front());
     steps_.pop_front();
     // The next step is queued before this one runs, so it runs inside any modal loop it opens.
     QTimer::singleShot(0, [this] { next(); });
-    step();
+    step.run();
+}
+
+namespace {
+const char* kindName(int kind) {
+    static const char* const names[] = {"a key", "a clock advance", "a call", "a raw step"};
+    return names[kind];
+}
+}  // namespace
+
+Script::~Script() {
+    if (!ran_ && !steps_.empty())
+        ADD_FAILURE() << "a script with " << steps_.size() << " queued step(s) was never run";
 }
 
 void Script::closeWhatIsLeft() {
@@ -256,8 +281,18 @@ void Script::run() {
     pressed_ = nullptr;
     followUpAllowed_ = false;
     QTimer::singleShot(0, [this] { next(); });
+    ran_ = true;
+    skipped_ = 0;
     loop.exec();
     loop_ = nullptr;
+    if (skipped_ > 0)
+        ADD_FAILURE() << skipped_ << " queued step(s) of " << queued_ << " never ran: the program had ended before step "
+                      << firstSkipped_ << " (" << kindName(int(firstSkippedKind_)) << ")";
+    if (!steps_.empty()) {
+        ADD_FAILURE() << steps_.size() << " queued step(s) of " << queued_
+                      << " never ran: the script's loop stopped before them";
+        steps_.clear();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

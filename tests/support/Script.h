@@ -17,6 +17,10 @@ namespace velpo::test {
 class Script {
 public:
     explicit Script(TestClock& clock) : clock_(clock) {}
+    // A script with queued steps that was never run fails its test.
+    ~Script();
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
     // A key press (and release) sent to the window on top.
     Script& key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
     Script& enter() { return key(Qt::Key_Return); }
@@ -32,6 +36,9 @@ public:
     // ran out is a failure (unless allowed); one that opens after the closing began always is,
     // except the question that the undo timeline's close leads to, and so is a window that its
     // exit leaves open or that the script knows no exit for. Failures name the window.
+    // Every queued step runs, or the test fails: a step reached after the program has ended
+    // (other than a raw() one) is not run and fails it, and so does a step still queued when
+    // run() returns.
     void run();
     Script& allowModalAtEnd() {
         modalAllowed_ = true;
@@ -39,11 +46,21 @@ public:
     }
 
 private:
+    enum class Kind { Key, Advance, Call, Raw };
+    struct Step {
+        Kind kind;
+        std::function<void()> run;
+    };
     void next();
     void closeWhatIsLeft();
     void giveUp(const std::vector<QWidget*>& open);
     TestClock& clock_;
-    std::deque<std::function<void()>> steps_;
+    std::deque<Step> steps_;
+    int queued_ = 0;      // steps queued so far
+    int skipped_ = 0;     // steps reached after the program had ended, not run
+    int firstSkipped_ = 0;  // the number of the first of them, counted from 1
+    Kind firstSkippedKind_ = Kind::Call;
+    bool ran_ = false;
     QEventLoop* loop_ = nullptr;
     bool modalAllowed_ = false;
     bool closing_ = false;                // the steps ran out and the closing has begun

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
+#ifndef VELPO_QT_PRINTING
+#error "the test sources are compiled with support/QtPrinting.h included first (tests/CMakeLists.txt)"
+#endif
+
 int main(int argc, char** argv) {
     // Offscreen, on one screen of the size the windows are laid out for.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");

@@ -15,7 +15,7 @@ const char* const Columns[] = {"ModalitàFunzionamento", "TastoScelta", "TastoSc
                                "TempoLatenzaScansione"};
 }  // namespace
 
-class ConfigStorageTablesTest : public velpo::test::AppFixture {
+class ConfigStorageTest : public velpo::test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(ConfigStorageTablesTest, EveryValueIsReadAndOnesOutsideTheirDomainTakeTheDefault) {
+TEST_F(ConfigStorageTest, EveryValueIsReadAndOnesOutsideTheirDomainTakeTheDefault) {
     struct Case {
         std::vector<int> record, settings;
     };
@@ -76,8 +76,7 @@ TEST_F(ConfigStorageTablesTest, EveryValueIsReadAndOnesOutsideTheirDomainTakeThe
         SCOPED_TRACE(testing::Message() << c.record[0] << " " << c.record[1] << " " << c.record[2] << " " << c.record[3]
                                         << " " << c.record[4]);
         storeRecord(c.record);
-        S.OperatingMode = S.SelectKey = S.ScanKey = S.ScanInversionMode = 9;
-        S.ScanLatencyMs = 9;
+        useSwitches({.mode = 9, .select = 9, .scan = 9, .inversion = 9, .latencyMs = 9});
         ReadGeneralConfiguration();
         EXPECT_EQ(settings(), c.settings);
         EXPECT_EQ(storedRecord(), c.record);  // reading changes nothing stored
@@ -88,16 +87,12 @@ TEST_F(ConfigStorageTablesTest, EveryValueIsReadAndOnesOutsideTheirDomainTakeThe
               (std::vector<int>{1, 1, 2, 1, 1500}));
 }
 
-TEST_F(ConfigStorageTablesTest, EveryColumnIsWrittenBack) {
+TEST_F(ConfigStorageTest, EveryColumnIsWrittenBack) {
     const std::vector<int> cases[] = {{3, 2, 1, 2, 4321}, {1, 1, 2, 1, 500}, {4, 2, 1, 1, 5000}, {2, 1, 2, 2, 777}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c[4]);
         storeRecord({0, 0, 0, 0, 0});
-        S.OperatingMode = std::int16_t(c[0]);
-        S.SelectKey = std::int16_t(c[1]);
-        S.ScanKey = std::int16_t(c[2]);
-        S.ScanInversionMode = std::int16_t(c[3]);
-        S.ScanLatencyMs = c[4];
+        useSwitches({.mode = c[0], .select = c[1], .scan = c[2], .inversion = c[3], .latencyMs = c[4]});
         SaveGeneralConfiguration();
         EXPECT_EQ(storedRecord(), c);
         EXPECT_EQ(settings(), c);
@@ -105,11 +100,10 @@ TEST_F(ConfigStorageTablesTest, EveryColumnIsWrittenBack) {
     EXPECT_TRUE(systemMessages_.empty());
 }
 
-TEST_F(ConfigStorageTablesTest, AWriteToAClosedDatabaseIsReportedAndTheSettingsStay) {
+TEST_F(ConfigStorageTest, AWriteToAClosedDatabaseIsReportedAndTheSettingsStay) {
     S.ConfigDatabase->close();
     S.ErrorSection = 2400;
-    S.OperatingMode = 3;
-    S.ScanLatencyMs = 900;
+    useSwitches({.mode = 3, .latencyMs = 900});
     SaveGeneralConfiguration();
     ASSERT_EQ(systemMessages_.size(), 1u);
     EXPECT_EQ(systemMessages_[0].text, "ERRORE 3420/2400: " + QString(CR) + "Il database di configurazione non è aperto." +
@@ -129,7 +123,7 @@ TEST_F(ConfigStorageTablesTest, AWriteToAClosedDatabaseIsReportedAndTheSettingsS
     EXPECT_EQ(systemMessages_.size(), 2u);
 }
 
-TEST_F(ConfigStorageTablesTest, ANullFieldIsReportedInTheCallersSectionAndTakesItsDefault) {
+TEST_F(ConfigStorageTest, ANullFieldIsReportedInTheCallersSectionAndTakesItsDefault) {
     struct Case {
         int column;
         std::vector<int> settings;
