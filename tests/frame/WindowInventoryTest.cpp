@@ -148,10 +148,8 @@ TEST_F(FrameWindowInventoryTest, TheSettingsScreenWithEachKeyAndInversionChoice)
 }
 
 TEST_F(FrameWindowInventoryTest, TheMessageBoxForEachKindDefaultAndHighlightedAnswer) {
-    const QString longText = crLines(
-        {"ATTENZIONE!", "Sono state modificate le Configurazioni Gene-", "rali ma NON è stata effettuata la loro registra-",
-         "zione!", "Se si prosegue TUTTI i cambiamenti apportati", "verranno PERSI DEFINITIVAMENTE!",
-         "Premere «OK» per proseguire ugualmente", "oppure «Annulla» per Abbandonare!"});
+    // The program's longest message, wider than the box.
+    const QString longText = startupFailureText();
     struct Case {
         int kind, def, steps;  // steps: how many times the highlight moves on, round the ring
     };
