@@ -103,7 +103,7 @@ QuadroMostraLista::QuadroMostraLista() : ScanningWindow(First, Last), kind_(S.Li
     setBackColour(WindowBack);
     addFocusStrip(0, 0, Width, 75);
     auto make = [this](int index, double top, double height) {
-        auto* b = new PictureButton(this, index);
+        auto* b = named(new PictureButton(this, index), "TastoLista", index);
         placeTwips(b, 0, top, Width, height);
         b->setBackColour(Idle);
         connect(b, &PictureButton::clicked, this, [this](int i) { Click(i); });

@@ -40,6 +40,7 @@ QuadroSceltaColore1::QuadroSceltaColore1() : ScanningWindow(First, Last) {
     setBackColour(colours::LightGrey);
     setFont(classicFont(QStringLiteral("Times New Roman"), 11.25, true));
     addFocusStrip(15, 0, 5895, 30);
+    setButtonNames("TastoScelta", "CoronaTastoScelta");
     for (int i = First; i <= Last; ++i) {
         const int k = i - First;
         const double left = ColumnLefts[k % Columns], top = RowTops[k / Columns];

@@ -36,6 +36,7 @@ QuadroSceltaDirezione::QuadroSceltaDirezione() : ScanningWindow(First, Last) {
     setClientSizeTwips(3975, 780);
     setBackColour(colours::LightGrey);
     addFocusStrip(0, 0, 3975, 30);
+    setButtonNames("TastoDirezione", "CoronaTastoDirezione");
     for (int i = First; i <= Last; ++i) {
         const DirectionButton& d = Buttons[i - First];
         auto* b = addButton(i, d.left, ButtonTop, ButtonWidth, ButtonHeight, FrameMargin);

@@ -44,6 +44,7 @@ QuadroSceltaRibaltamenti::QuadroSceltaRibaltamenti() : ScanningWindow(First, Las
     setClientSizeTwips(int(WindowWidth), int(WindowHeight));
     setBackColour(colours::LightGrey);
     addFocusStrip(0, 0, WindowWidth, 30);
+    setButtonNames("TastoDisegno", "CoronaTastoDisegno");
     for (int i = First; i <= Last; ++i) {
         const FlipButton& d = Buttons[i - First];
         auto* b = addButton(i, ButtonLeft, d.top, ButtonWidth, ButtonHeight, 45);

@@ -161,6 +161,7 @@ QuadroScriviTesto::QuadroScriviTesto() : ScanningWindow(FirstKey, LastKey) {
     setBackColour(WindowBack);
     setFont(classicFont(QStringLiteral("Times New Roman"), 11.25, true));
 
+    setButtonNames("TastoScriviTesto", "CoronaTastoScriviTesto");
     for (int i = FirstKey; i <= LastKey; ++i) {
         const int row = (i - FirstKey) / 10, column = (i - FirstKey) % 10;
         auto* b = addButton(i, KeyLefts[column], KeyTops[row], KeySize, KeySize, KeyFrameMargin);
@@ -174,17 +175,17 @@ QuadroScriviTesto::QuadroScriviTesto() : ScanningWindow(FirstKey, LastKey) {
 
     addFocusStrip(0, 3870, 5550, 75);
 
-    panel_ = new PictureBox(this, colours::LightGrey);
+    panel_ = named(new PictureBox(this, colours::LightGrey), "QuadroTastiFunzioneTesto");
     placeTwips(panel_, -30, 3930, 5610, 1635);
     for (int i = FirstFunctionKey; i <= LastFunctionKey; ++i) {
         const int row = (i - FirstFunctionKey) / 6, column = (i - FirstFunctionKey) % 6;
         const double left = FunctionLefts[column], top = FunctionTops[row];
-        auto* f = new HighlightFrame(panel_, colours::Green);
+        auto* f = named(new HighlightFrame(panel_, colours::Green), "CoronaTastoFunzTesto", i);
         placeTwips(f, left - FunctionFrameMargin, top - FunctionFrameMargin, FunctionWidth + 2 * FunctionFrameMargin,
                    FunctionHeight + 2 * FunctionFrameMargin);
         f->hide();
         functionFrames_[i] = f;
-        auto* b = new PictureButton(panel_, i);
+        auto* b = named(new PictureButton(panel_, i), "TastoFunzTesto", i);
         placeTwips(b, left, top, FunctionWidth, FunctionHeight);
         b->raise();
         b->setPicture(QString::fromLatin1(FunctionKeys[i - FirstFunctionKey].picture));
@@ -193,7 +194,7 @@ QuadroScriviTesto::QuadroScriviTesto() : ScanningWindow(FirstKey, LastKey) {
         functionKeys_[i] = b;
     }
 
-    box_ = new RichTextBox(this);
+    box_ = named(new RichTextBox(this), "ImmiTesto");
     placeTwips(box_, 15, 5565, 5520, 3075);
     box_->setFont(classicFont(QStringLiteral("Arial"), 12, true));
     box_->setLineWrapMode(QTextEdit::WidgetWidth);

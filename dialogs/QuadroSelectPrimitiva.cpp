@@ -52,11 +52,12 @@ QuadroSelectPrimitiva::QuadroSelectPrimitiva() : ScanningWindow(First, Last) {
     // The preview has the drawing environment's canvas size and units: the drawing shows at the
     // same place and size.
     const QRect previewPlace = twipsRect(PreviewLeft, PreviewTop, PreviewWidth, PreviewHeight);
-    preview_ = new PictureSurface(previewPlace.size(), this);
+    preview_ = named(new PictureSurface(previewPlace.size(), this), "QuadroDisegnoPrimitive");
     preview_->setGeometry(previewPlace);
     preview_->setScale(0, 0, PreviewWidth, PreviewHeight);
     preview_->setBackColour(colours::LightGrey);
 
+    setButtonNames("TastoSelectAzione", "CoronaTastoSelectAzione");
     for (int i = First; i <= Last; ++i) {
         const SelectorButton& b = Buttons[i - First];
         auto* button = addButton(i, b.left, ButtonTop, ButtonWidth, ButtonHeight, FrameMargin);
@@ -65,13 +66,13 @@ QuadroSelectPrimitiva::QuadroSelectPrimitiva() : ScanningWindow(First, Last) {
     }
 
     const QFont labelFont = classicFont(QStringLiteral("Times New Roman"), 15, true);
-    caption_ = new Label(this, QStringLiteral("Numero Azione Attiva:"));
+    caption_ = named(new Label(this, QStringLiteral("Numero Azione Attiva:")), "Label1");
     placeTwips(caption_, 570, 10395, 2985, 360);
     caption_->setColours(colours::Black, colours::LightGrey, true);
     caption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption_->setFont(labelFont);
 
-    activeNumber_ = new Label(this);
+    activeNumber_ = named(new Label(this), "ScrittaNumAzioneAttiva");
     placeTwips(activeNumber_, 3585, 10395, 930, 405);
     activeNumber_->setColours(colours::Black, colours::Yellow);
     activeNumber_->setBorder(true);

@@ -144,6 +144,7 @@ QuadroSettaggi::QuadroSettaggi() : ScanningWindow(First, Last) {
     setClientSizeTwips(int(PanelWidth), int(PanelHeight));
     setBackColour(colours::LightGrey);
     addFocusStrip(0, 0, PanelWidth, 30);
+    setButtonNames("TastoDisegno", "CoronaTastoDisegno");
     for (int i = First; i <= Last; ++i) {
         const PanelButtonLook& look = Buttons[i - First];
         auto* b = addButton(i, ButtonLeft, look.top, ButtonWidth, ButtonHeight, 45);

@@ -45,6 +45,7 @@ QuadroSettaggiFont::QuadroSettaggiFont() : ScanningWindow(First, Last) {
     setClientSizeTwips(795, 3780);
     setBackColour(colours::LightGrey);
     addFocusStrip(0, 0, 795, 30);
+    setButtonNames("TastoSettaFont", "CoronaTastoSettaFont");
     for (int i = First; i <= Last; ++i) {
         const FontButtonLook& look = Buttons[i - First];
         auto* b = addButton(i, ButtonLeft, look.top, ButtonWidth, ButtonHeight, 45);

@@ -41,12 +41,12 @@ QuadroUndo::QuadroUndo() : ScanningWindow(0, 0) {
 
     // The preview has the drawing environment's canvas size and units.
     const QRect previewPlace = twipsRect(PreviewLeft, PreviewTop, PreviewWidth, PreviewHeight);
-    preview_ = new PictureSurface(previewPlace.size(), this);
+    preview_ = named(new PictureSurface(previewPlace.size(), this), "QuadroDisegnoUndo");
     preview_->setGeometry(previewPlace);
     preview_->setScale(0, 0, PreviewWidth, PreviewHeight);
     preview_->setBackColour(colours::LightGrey);
 
-    slider_ = new Slider(this);
+    slider_ = named(new Slider(this), "ScalaUndo");
     placeTwips(slider_, SliderLeft, SliderTop, SliderWidth, SliderHeight);
     slider_->setBackColour(ScrollBarColour);
     // Tick k lies over the middle of step k's number on the time line.
@@ -55,7 +55,7 @@ QuadroUndo::QuadroUndo() : ScanningWindow(0, 0) {
     slider_->setTrackMargins(firstTick, slider_->width() - 1 - lastTick);
 
     const QRect timelinePlace = twipsRect(TimelineLeft, TimelineTop, TimelineBoxWidth, TimelineHeight);
-    timeline_ = new PictureSurface(timelinePlace.size(), this);
+    timeline_ = named(new PictureSurface(timelinePlace.size(), this), "LineaTempoUndo");
     timeline_->setGeometry(timelinePlace);
     timeline_->setBackColour(colours::LightGrey);
     timeline_->setForeColour(colours::Black);
@@ -64,7 +64,7 @@ QuadroUndo::QuadroUndo() : ScanningWindow(0, 0) {
     timeline_->setPersistent(true);
 
     auto addCaption = [this](int index, const QString& text, double left, double top, double width, double height) {
-        auto* l = new Label(this, text);
+        auto* l = named(new Label(this, text), "ScrittaUndo", index);
         placeTwips(l, left, top, width, height);
         l->setAlignment(Qt::AlignCenter);
         l->setBorder(true);

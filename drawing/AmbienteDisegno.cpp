@@ -58,19 +58,20 @@ AmbienteDisegno::~AmbienteDisegno() {
 
 void AmbienteDisegno::buildLayout() {
     const QRect canvasPlace = twipsRect(15, 780, 14144, 10000);
-    canvas_ = new PictureSurface(canvasPlace.size(), this);
+    canvas_ = named(new PictureSurface(canvasPlace.size(), this), "QuadroDisegno");
     canvas_->setGeometry(canvasPlace);
     canvas_->setScale(0, 0, 14144, 10000);
     canvas_->setBackColour(colours::LightGrey);
 
-    auto* strip = new Label(this);
+    auto* strip = named(new Label(this), "CorniceDx");
     placeTwips(strip, 14160, 780, 285, 10005);
     strip->setColours(colours::Black, colours::LightGrey);
     strip->setBorder(true);
-    auto* divider = new Label(this);
+    auto* divider = named(new Label(this), "DivisorePrimitive");
     placeTwips(divider, 3255, 0, 45, 795);
     divider->setColours(colours::White, colours::White);
 
+    setButtonNames("TastoDisegno", "CoronaTastoDisegno");
     for (const DrawingCommand& c : drawingCommands()) {
         const int i = c.index;
         double left = 0, top = 0, width = 705, height = 660;
@@ -95,37 +96,37 @@ void AmbienteDisegno::buildLayout() {
         frames_.at(i)->setColour(colours::Red);
     }
 
-    auto swatch = [this](double left, VbColour colour) {
-        auto* l = new Label(this);
+    auto swatch = [this](const char* name, double left, VbColour colour) {
+        auto* l = named(new Label(this), name, 101);
         placeTwips(l, left, 10800, 2520, 345);
         l->setColours(colour, colour);
         return l;
     };
-    auto caption = [this](const char* text, double left, double width) {
-        auto* l = new Label(this, QString::fromUtf8(text));
+    auto caption = [this](const char* name, const char* text, double left, double width) {
+        auto* l = named(new Label(this, QString::fromUtf8(text)), name, 102);
         placeTwips(l, left, 10800, width, 225);
         l->setColours(colours::Black, colours::White);
         l->setAlignment(Qt::AlignCenter);
         l->setFont(classicFont(QStringLiteral("Times New Roman"), 8.25, true));
         return l;
     };
-    lineSwatch_ = swatch(30, colours::Black);
-    caption("Colore Linea", 720, 1080);
-    zoneSwatch_ = swatch(2790, colours::White);
-    caption("Colore Zona", 3405, 1320);
-    drawingName_ = new Label(this);
+    lineSwatch_ = swatch("MostraColoreLinea", 30, colours::Black);
+    caption("MostraColoreLinea", "Colore Linea", 720, 1080);
+    zoneSwatch_ = swatch("MostraColoreZona", 2790, colours::White);
+    caption("MostraColoreZona", "Colore Zona", 3405, 1320);
+    drawingName_ = named(new Label(this), "ScrittaNomeDisegno");
     placeTwips(drawingName_, 5445, 10800, 4770, 345);
     drawingName_->setColours(colours::Black, colours::LightGrey);
     drawingName_->setBorder(true);
     drawingName_->setAlignment(Qt::AlignCenter);
     drawingName_->setFont(classicFont(QStringLiteral("Times New Roman"), 8.25, true));
-    info_ = new Label(this);
+    info_ = named(new Label(this), "MostraInfo");
     placeTwips(info_, 10350, 10800, 4095, 345);
     info_->setColours(colours::Black, 0xC0FFFF);
     info_->setBorder(true);
     info_->setFont(classicFont(QStringLiteral("Times New Roman"), 11.25, true));
 
-    crosshairPicture_ = new PictureBox(canvas_, colours::LightGrey);
+    crosshairPicture_ = named(new PictureBox(canvas_, colours::LightGrey), "IconaMirino");
     crosshairPicture_->setPicture(QStringLiteral(":/pictures/crosshair.svg"));
     crosshairPicture_->setAttribute(Qt::WA_TransparentForMouseEvents);
     crosshairPicture_->hide();

@@ -8,16 +8,16 @@ BaseVuoto::BaseVuoto() {
     setClientSizeTwips(15330, 11490);
     setBackColour(colours::Teal);
     setCursor(Qt::WaitCursor);
-    auto* name0 = new PictureBox(this, colours::Teal);
+    auto* name0 = named(new PictureBox(this, colours::Teal), "ImmagineScrittaVELPO", 0);
     placeTwips(name0, 4110, 390, 6840, 1680);
     name0->setPicture(QStringLiteral(":/pictures/title-velpo.svg"));
-    auto* name1 = new PictureBox(this, colours::Teal);
+    auto* name1 = named(new PictureBox(this, colours::Teal), "ImmagineScrittaVELPO", 1);
     placeTwips(name1, 4080, 2100, 7155, 1650);
     name1->setPicture(QStringLiteral(":/pictures/title-velpo-2.svg"));
-    auto* waiting = new PictureBox(this, colours::Teal);
+    auto* waiting = named(new PictureBox(this, colours::Teal), "AttendereImgBV");
     placeTwips(waiting, 6638, 4455, 1875, 1860);
     waiting->setPicture(QStringLiteral(":/pictures/hourglass.svg"));
-    wait_ = new Label(this, QStringLiteral("  ATTENDERE: Programma «VELPO» in caricamento!  "));
+    wait_ = named(new Label(this, QStringLiteral("  ATTENDERE: Programma «VELPO» in caricamento!  ")), "AttendereStrBV");
     placeTwips(wait_, 3398, 6615, 8535, 420);
     wait_->setAlignment(Qt::AlignCenter);
     wait_->setColours(colours::Yellow, colours::Teal, true);
@@ -26,8 +26,9 @@ BaseVuoto::BaseVuoto() {
     const char* credits[] = {"VELPO", "Programma di disegno a scansione", "per chi usa uno o due sensori",
                              "oppure cinque tasti."};
     double top = 7905;
+    int credit = 0;
     for (const char* line : credits) {
-        auto* l = new Label(this, QString::fromUtf8(line));
+        auto* l = named(new Label(this, QString::fromUtf8(line)), "ScrittaCrediti", credit++);
         placeTwips(l, 3908, top, 7500, 400);
         l->setAlignment(Qt::AlignCenter);
         l->setColours(colours::White, colours::Teal, true);

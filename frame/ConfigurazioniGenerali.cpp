@@ -144,13 +144,13 @@ ConfigurazioniGenerali::ConfigurazioniGenerali() : ScanningWindow(0, -1) {
     setBackColour(colours::LightGrey);
     setFont(classicFont(TimesNewRoman, 12, true));
 
-    registra_ = new PictureButton(this, 1);
+    registra_ = named(new PictureButton(this, 1), "TastoRegistraConfigurazioniGenerali");
     placeTwips(registra_, 105, 120, 1365, 1080);
     registra_->setCaption(QStringLiteral("Registra"));
     registra_->setPicture(QStringLiteral(":/pictures/settings-save.svg"));
     registra_->setFont(classicFont(QStringLiteral("Arial"), 12.75, true));
-    addLabel(this, "CONFIGURAZIONI   GENERALI", 1890, 360, 11505, 660, 26.25, Qt::AlignHCenter, false);
-    chiudi_ = new PictureButton(this, 2);
+    named(addLabel(this, "CONFIGURAZIONI   GENERALI", 1890, 360, 11505, 660, 26.25, Qt::AlignHCenter, false), "Label1");
+    chiudi_ = named(new PictureButton(this, 2), "TastoChiudiConfigurazioniGenerali");
     placeTwips(chiudi_, 13830, 120, 1245, 1080);
     chiudi_->setCaption(QStringLiteral("Chiudi"));
     chiudi_->setPicture(QStringLiteral(":/pictures/settings-close.svg"));
@@ -158,20 +158,22 @@ ConfigurazioniGenerali::ConfigurazioniGenerali() : ScanningWindow(0, -1) {
     for (PictureButton* b : {registra_, chiudi_})
         connect(b, &PictureButton::clicked, this, [this](int i) { Click(i); });
 
-    QFrame* frame1 = addFrame(this, 105, 1320, 14970, 4155);
-    addLabel(frame1, "MODALITA'  DI  FUNZIONAMENTO", 75, 90, 14805, 390, 14.25, Qt::AlignHCenter, true);
+    QFrame* frame1 = named(addFrame(this, 105, 1320, 14970, 4155), "Frame1");
+    named(addLabel(frame1, "MODALITA'  DI  FUNZIONAMENTO", 75, 90, 14805, 390, 14.25, Qt::AlignHCenter, true), "Scritta", 0);
 
     // The bordered boxes around the mode options, with the quick key at their foot.
     struct HintBox {
+        int index;
         double left, top, width;
         const char* hint;
     };
-    const HintBox hints[] = {{90, 600, 4755, "Scelta rapida: « F6 »"},
-                             {90, 1770, 4755, "Scelta rapida « F7 »"},
-                             {4980, 600, 4995, "Scelta rapida: « F11 »"},
-                             {4980, 1770, 4995, "Scelta rapida: « F12 »"}};
+    const HintBox hints[] = {{0, 90, 600, 4755, "Scelta rapida: « F6 »"},
+                             {3, 90, 1770, 4755, "Scelta rapida « F7 »"},
+                             {2, 4980, 600, 4995, "Scelta rapida: « F11 »"},
+                             {1, 4980, 1770, 4995, "Scelta rapida: « F12 »"}};
     for (const HintBox& h : hints) {
-        Label* l = addLabel(frame1, h.hint, h.left, h.top, h.width, 1020, 9.75, Qt::AlignHCenter, true);
+        Label* l = named(addLabel(frame1, h.hint, h.left, h.top, h.width, 1020, 9.75, Qt::AlignHCenter, true),
+                         "ScrittaModFunz", h.index);
         l->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     }
     struct Option {
@@ -188,8 +190,8 @@ ConfigurazioniGenerali::ConfigurazioniGenerali() : ScanningWindow(0, -1) {
          "PRESSIONE  a  5  Tasti                             (Tasti delle 4 Frecce + Tasto Invio) "},
     };
     auto addOption = [this](QWidget* parent, ControlArray<OptionButton>& group, const Option& o,
-                            void (ConfigurazioniGenerali::*handler)(int)) {
-        auto* b = new OptionButton(parent, o.index, QString::fromUtf8(o.caption));
+                            void (ConfigurazioniGenerali::*handler)(int), const char* name) {
+        auto* b = named(new OptionButton(parent, o.index, QString::fromUtf8(o.caption)), name, o.index);
         placeTwips(b, o.left, o.top, o.width, o.height);
         b->setFont(classicFont(TimesNewRoman, 11.25, true));
         connect(b, &QAbstractButton::clicked, this,
@@ -197,12 +199,13 @@ ConfigurazioniGenerali::ConfigurazioniGenerali() : ScanningWindow(0, -1) {
         group[o.index] = b;
     };
     for (const Option& o : modeOptions)
-        addOption(frame1, modes_, o, &ConfigurazioniGenerali::OpzioneModalitàFunzionamento_Click);
+        addOption(frame1, modes_, o, &ConfigurazioniGenerali::OpzioneModalitàFunzionamento_Click,
+                  "OpzioneModalitàFunzionamento");
 
-    latencyFrame_ = addFrame(frame1, 10185, 585, 4680, 1035);
-    addLabel(latencyFrame_, "TEMPO  LATENZA  SCANSIONE", 75, 90, 4515, 345, 12.75, Qt::AlignHCenter, true);
-    addLabel(latencyFrame_, "Tempo in millisecondi:", 465, 585, 2610, 345, 12, Qt::AlignRight, false);
-    latency_ = new LatencyBox(latencyFrame_);
+    latencyFrame_ = named(addFrame(frame1, 10185, 585, 4680, 1035), "QuadroTempoLatenzaScans");
+    named(addLabel(latencyFrame_, "TEMPO  LATENZA  SCANSIONE", 75, 90, 4515, 345, 12.75, Qt::AlignHCenter, true), "Scritta", 2);
+    named(addLabel(latencyFrame_, "Tempo in millisecondi:", 465, 585, 2610, 345, 12, Qt::AlignRight, false), "Scritta", 4);
+    latency_ = named(new LatencyBox(latencyFrame_), "ImmiTempoLatenzaScans");
     placeTwips(latency_, 3105, 480, 1005, 480);
     latency_->setFont(classicFont(TimesNewRoman, 15.75, true));
     {
@@ -216,15 +219,16 @@ ConfigurazioniGenerali::ConfigurazioniGenerali() : ScanningWindow(0, -1) {
         SettingsChanged = 1;
     });
 
-    inversionFrame_ = addFrame(frame1, 10185, 1755, 4680, 1050);
-    addLabel(inversionFrame_, "MODALITA' INVERSIONE SCANSIONE", 30, 75, 4650, 255, 12, Qt::AlignHCenter, false);
+    inversionFrame_ = named(addFrame(frame1, 10185, 1755, 4680, 1050), "QuadroModalitàInversioneScansione");
+    named(addLabel(inversionFrame_, "MODALITA' INVERSIONE SCANSIONE", 30, 75, 4650, 255, 12, Qt::AlignHCenter, false), "Scritta", 5);
     const Option inversionOptions[] = {{101, 120, 405, 1860, 540, "Inversione semplice    (F8)"},
                                        {102, 2115, 405, 2460, 540, "Inversione con fermo intermedio          (F9)"}};
     for (const Option& o : inversionOptions)
-        addOption(inversionFrame_, inversions_, o, &ConfigurazioniGenerali::OpzioneInversioneScan_Click);
+        addOption(inversionFrame_, inversions_, o, &ConfigurazioniGenerali::OpzioneInversioneScan_Click, "OpzioneInversioneScan");
 
-    keyFrame_ = addFrame(frame1, 90, 2970, 14775, 1035);
-    addLabel(keyFrame_, "CONFIGURAZIONE TASTI «SCELTA» E «SCANSIONE»:", 60, 360, 6450, 315, 12, Qt::AlignRight, false);
+    keyFrame_ = named(addFrame(frame1, 90, 2970, 14775, 1035), "QuadroTastiSceltaScansione");
+    named(addLabel(keyFrame_, "CONFIGURAZIONE TASTI «SCELTA» E «SCANSIONE»:", 60, 360, 6450, 315, 12, Qt::AlignRight, false),
+          "Scritta", 1);
     const Option keyOptions[] = {
         {101, 6600, 135, 8070, 345,
          "Tasto «Scelta» = Invio   ||  Tasto «Scansione» = Barra           (Scelta rapida: F4)"},
@@ -232,7 +236,8 @@ ConfigurazioniGenerali::ConfigurazioniGenerali() : ScanningWindow(0, -1) {
          "Tasto «Scelta» = Barra  ||  Tasto «Scansione» = Invio            (Scelta rapida: F5)"},
     };
     for (const Option& o : keyOptions)
-        addOption(keyFrame_, keys_, o, &ConfigurazioniGenerali::OpzioneTastiSceltaScansione_Click);
+        addOption(keyFrame_, keys_, o, &ConfigurazioniGenerali::OpzioneTastiSceltaScansione_Click,
+                  "OpzioneTastiSceltaScansione");
 }
 
 void ConfigurazioniGenerali::markChosen(const ControlArray<OptionButton>& group, int index) {

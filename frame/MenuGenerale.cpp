@@ -77,23 +77,24 @@ MenuGenerale::MenuGenerale() : ScanningWindow(101, 105) {
     setClientSizeTwips(15270, 11145);
     setBackColour(colours::Teal);
     setFont(classicFont(QStringLiteral("Times New Roman"), 12));
+    setButtonNames("TastoMenùVelpo", "CoronaTastoMenùVLP");
     for (const MenuButton& m : Buttons) {
         auto* b = addButton(m.index, m.left, 270, 2070, 1050, 45);
         b->setCaption(QString::fromUtf8(m.caption));
         b->setPicture(QString::fromUtf8(m.picture));
         b->setFont(classicFont(QStringLiteral("Arial"), 12.75, true));
     }
-    auto* label = new Label(this, QStringLiteral("CARTELLA ATTIVA:"));
+    auto* label = named(new Label(this, QStringLiteral("CARTELLA ATTIVA:")), "ScrittaMenu", 0);
     placeTwips(label, 375, 1575, 3075, 375);
     label->setColours(colours::Yellow, colours::Teal, true);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFont(classicFont(QStringLiteral("Times New Roman"), 15.75, true));
-    activeFolder_ = new Label(this);
+    activeFolder_ = named(new Label(this), "ScrittaCartellaAttiva");
     placeTwips(activeFolder_, 3480, 1575, 11430, 375);
     activeFolder_->setColours(colours::Black, colours::White);
     activeFolder_->setBorder(true);
     activeFolder_->setFont(classicFont(QStringLiteral("Times New Roman"), 12.75, true));
-    auto* title = new PictureBox(this, colours::Teal);
+    auto* title = named(new PictureBox(this, colours::Teal), "ImmagineMenu", 101);
     placeTwips(title, 3525, 3075, 8220, 2040);
     title->setPicture(QStringLiteral(":/pictures/title-velpo.svg"));
     addFocusStrip(0, 0, 15360, 75);

@@ -37,9 +37,10 @@ QuadroMessaggi::QuadroMessaggi() : ScanningWindow(101, 103) {
     setClientSizeTwips(int(ClientWidth), int(ClientHeight));
     setBackColour(colours::LightGrey);
     setFont(classicFont(QStringLiteral("Times New Roman"), 12, true));
-    text_ = new RichTextBox(this);
+    text_ = named(new RichTextBox(this), "ImmiTestoMessaggio");
     placeTwips(text_, TextLeft, TextTop, TextWidth, TextHeight);
     text_->setFont(classicFont(QStringLiteral("Times New Roman"), 11.25, true));
+    setButtonNames("TastoQuadroMsg", "CoronaTastoQuadroMsg");
     for (int i = 0; i < 3; ++i) {
         auto* b = addButton(101 + i, ButtonLefts[i], ButtonTop, ButtonWidth, ButtonHeight, FrameMargin);
         b->setFont(i < 2 ? classicFont(QStringLiteral("Arial"), 12.75, true) : font());

@@ -22,13 +22,20 @@ ScanningWindow::ScanningWindow(int firstIndex, int lastIndex, QWidget* parent)
                                        [this] { backward(); },
                                        [] { return std::uint32_t(std::max<i32>(1, S.ScanLatencyMs)); }}) {}
 
+void ScanningWindow::setButtonNames(const char* buttons, const char* frames) {
+    buttonName_ = buttons;
+    frameName_ = frames;
+}
+
 PictureButton* ScanningWindow::addButton(int index, double left, double top, double width, double height,
                                          double frameMargin) {
     auto* f = new HighlightFrame(this, colours::Green);
     placeTwips(f, left - frameMargin, top - frameMargin, width + 2 * frameMargin, height + 2 * frameMargin);
     f->hide();
     frames_[index] = f;
+    if (frameName_) named(f, frameName_, index);
     auto* b = new PictureButton(this, index);
+    if (buttonName_) named(b, buttonName_, index);
     placeTwips(b, left, top, width, height);
     b->raise();
     connect(b, &PictureButton::clicked, this, [this](int i) { Click(i); });
@@ -37,7 +44,7 @@ PictureButton* ScanningWindow::addButton(int index, double left, double top, dou
 }
 
 PictureBox* ScanningWindow::addFocusStrip(double left, double top, double width, double height) {
-    focusFix_ = new PictureBox(this, colours::Black);
+    focusFix_ = named(new PictureBox(this, colours::Black), "FocusFix");
     focusFix_->setFocusPolicy(Qt::StrongFocus);
     placeTwips(focusFix_, left, top, width, height);
     return focusFix_;

@@ -38,6 +38,9 @@ public:
     bool enterActivatesDefault() const override;
 
 protected:
+    // The names of the window's scanned buttons and of their highlight frames, given to the
+    // controls that addButton makes from then on.
+    void setButtonNames(const char* buttons, const char* frames);
     // Creates button `index` and its highlight frame; places in twips.
     PictureButton* addButton(int index, double left, double top, double width, double height, double frameMargin);
     PictureBox* addFocusStrip(double left, double top, double width, double height);
@@ -73,6 +76,8 @@ protected:
     ControlArray<PictureButton> buttons_;
     ControlArray<HighlightFrame> frames_;
     PictureBox* focusFix_ = nullptr;
+    const char* buttonName_ = nullptr;
+    const char* frameName_ = nullptr;
     ScanController scan_;
 };
 

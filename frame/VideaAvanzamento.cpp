@@ -12,17 +12,17 @@ VideaAvanzamento::VideaAvanzamento() {
     setBackColour(colours::LightGrey);
     setFont(classicFont(QStringLiteral("Arial"), 12, true));
 
-    message_ = new Label(this, QStringLiteral("ATTENDERE !"));
+    message_ = named(new Label(this, QStringLiteral("ATTENDERE !")), "ScrittaAttendereAvanzamento");
     placeTwips(message_, 240, 345, 8415, 360);
     message_->setAlignment(Qt::AlignCenter);
     message_->setFont(classicFont(QStringLiteral("Times New Roman"), 15, true));
     message_->setColours(colours::Black, colours::LightGrey);
     message_->setBorder(true);
 
-    progressBox_ = new PictureBox(this, colours::White);
+    progressBox_ = named(new PictureBox(this, colours::White), "BoxLineaAvanzamento");
     placeTwips(progressBox_, 240, 720, 8412, 420);
 
-    cancel_ = new PictureButton(this, 1);
+    cancel_ = named(new PictureButton(this, 1), "TastoAnnullaProcesso");
     placeTwips(cancel_, 8835, 135, 1440, 1005);
     cancel_->setCaption(QStringLiteral("Annulla"));
     cancel_->setPicture(QStringLiteral(":/pictures/progress-cancel.svg"));

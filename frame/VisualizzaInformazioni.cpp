@@ -24,25 +24,25 @@ VisualizzaInformazioni::VisualizzaInformazioni() : ScanningWindow(0, -1) {
     setBackColour(colours::Teal);
     setFont(classicFont(QStringLiteral("Times New Roman"), 12, true));
 
-    chiudi_ = new PictureButton(this, 1);
+    chiudi_ = named(new PictureButton(this, 1), "TastoRitornoMenùGenerale");
     placeTwips(chiudi_, 13830, 120, 1245, 1080);
     chiudi_->setCaption(QStringLiteral("Chiudi"));
     chiudi_->setPicture(QStringLiteral(":/pictures/info-close.svg"));
     chiudi_->setFont(classicFont(QStringLiteral("Arial"), 12, true));
     connect(chiudi_, &PictureButton::clicked, this, [this](int i) { Click(i); });
 
-    auto* title = new PictureBox(this, colours::Teal);
+    auto* title = named(new PictureBox(this, colours::Teal), "ImmagineMenu", 101);
     placeTwips(title, 4020, 285, 8220, 2040);
     title->setPicture(QStringLiteral(":/pictures/title-velpo.svg"));
 
-    auto* heading = new Label(this, QStringLiteral("I N F O R M A Z I O N I    G E N E R A L I"));
+    auto* heading = named(new Label(this, QStringLiteral("I N F O R M A Z I O N I    G E N E R A L I")), "ScrittaInformazioni", 104);
     placeTwips(heading, 1620, 4080, 12075, 450);
     heading->setColours(colours::Black, colours::Yellow);
     heading->setBorder(true);
     heading->setAlignment(Qt::AlignCenter);
     heading->setFont(classicFont(QStringLiteral("Times New Roman"), 15.75, true));
 
-    box_ = new RichTextBox(this);
+    box_ = named(new RichTextBox(this), "CasellaInformazioni");
     placeTwips(box_, 1620, 4530, 12075, 6390);
     box_->setFont(classicFont(QStringLiteral("Times New Roman"), 12, true));
     // A click puts the focus into the document, where the arrows move through it.

@@ -32,6 +32,10 @@ QFont classicFont(const QString& name, double points, bool bold, bool italic) {
     return f;
 }
 
+void setControlName(QWidget* control, const QString& name, int index) {
+    control->setObjectName(index < 0 ? name : name + QStringLiteral("(%1)").arg(index));
+}
+
 void placeTwips(QWidget* w, double left, double top, double width, double height) {
     w->setGeometry(twipsRect(left, top, width, height));
 }

@@ -20,6 +20,17 @@ QFont classicFont(const QString& name, double points, bool bold = false, bool it
 
 void placeTwips(QWidget* w, double left, double top, double width, double height);
 
+// The name by which the window's code knows a control, with its index where the control is a
+// member of a control array: kept as the control's object name ("ScrittaNomeDisegno",
+// "TastoDisegno(103)") for whoever looks into a window from outside, such as the tests'
+// inventories. It changes nothing of what the control does or shows.
+void setControlName(QWidget* control, const QString& name, int index = -1);
+template <class W>
+W* named(W* control, const char* name, int index = -1) {
+    setControlName(control, QString::fromUtf8(name), index);
+    return control;
+}
+
 class PictureButton : public QWidget {
     Q_OBJECT
 public:

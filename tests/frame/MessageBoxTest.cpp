@@ -50,6 +50,22 @@ QString crLines(std::initializer_list<const char*> parts) {
     return l.join(QChar(13));
 }
 
+// A question the program asks with each kind of box.
+QString askedWithKind(int kind) {
+    static const char* const asked[] = {
+        "", "La registrazione delle Configurazioni Generali\rè avvenuta correttamente!\rPremere «OK» per continuare!",
+        "Salvare l'Oggetto Attivo?", "Iniziare un Nuovo Disegno?",
+        "Stampare il Colore di Sfondo del Disegno?\rPremere «SI» per Stampare o\r«NO» per Sfondo Bianco!"};
+    return QString::fromUtf8(asked[kind]);
+}
+
+// The text writer's refusal of a document that a path names which does not exist.
+QString importRefusal(const QString& path) {
+    return crLines({"ATTENZIONE!", "Il File di Testo non può essere importato!"}) + QChar(13) +
+           QStringLiteral("Percorso non trovato: ") + path + QChar(13) +
+           crLines({"Il Testo scritto resta invariato.", "Premere «OK» per proseguire!"});
+}
+
 ConfigurazioniGenerali* settingsScreen() { return findForm<ConfigurazioniGenerali>(); }
 
 // The main menu on show (a fresh one unless one is), then one of its buttons.
@@ -547,11 +563,8 @@ TEST_F(MessageBoxTest, AClosedMessageBoxKeepsItsFirstAnswer) {
 
 TEST_F(MessageBoxTest, TheMessageBoxForEachKindDefaultAndHighlightedAnswer) {
     installWithTestSwitches();
-    const QString longText = crLines(
-        {"ATTENZIONE!", "Sono state modificate le Configurazioni Gene-", "rali ma NON è stata effettuata la loro registra-",
-         "zione!", "Se si prosegue TUTTI i cambiamenti apportati", "verranno PERSI DEFINITIVAMENTE!",
-         "Premere «OK» per proseguire ugualmente", "oppure «Annulla» per Abbandonare!",
-         "Una riga ancora più lunga delle altre, che il quadro deve mostrare intera senza andare a capo!"});
+    // The program's longest message, wider than the box.
+    const QString longText = startupFailureText();
     struct Case {
         int kind, def, steps;  // steps: how many times the highlight moves on, round the ring
     };
@@ -561,7 +574,7 @@ TEST_F(MessageBoxTest, TheMessageBoxForEachKindDefaultAndHighlightedAnswer) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " kind " << c.kind << " default " << c.def);
             auto s = script();
-            s.call([c] { ShowMessage(QStringLiteral("Domanda?"), c.kind, c.def); });
+            s.call([c] { ShowMessage(askedWithKind(c.kind), c.kind, c.def); });
             for (int step = 0; step <= c.steps; ++step) {
                 if (step > 0) s.key(mode == 3 ? Qt::Key_Space : Qt::Key_Right);
                 s.call([c, mode, step] {
@@ -637,10 +650,9 @@ TEST_F(MessageBoxTest, TheMessageBoxWithEachMessageOfTheFrameWindows) {
 TEST_F(MessageBoxTest, TheMessageBoxWithAMessageTallerThanTheSmallestScreen) {
     installWithTestSwitches();
     S.OperatingMode = 3;
-    QStringList tall;
-    for (int i = 1; i <= 40; ++i) tall << QStringLiteral("Riga %1 del messaggio").arg(i);
+    const QString tall = importRefusal(QStringLiteral("/home/scuola/") + QStringLiteral("Testi della classe/").repeated(200) + QStringLiteral("favola.rtf"));
     auto s = script();
-    s.call([&] { ShowMessage(tall.join(QChar(13)), 4, 2); }).call([] {
+    s.call([&] { ShowMessage(tall, 4, 2); }).call([] {
         EXPECT_TRUE(matchesGolden(box(), "frame/message-tall-kind4"));
         box()->Click(102);
     });
@@ -651,8 +663,7 @@ TEST_F(MessageBoxTest, TheMessageBoxWithAMessageTallerThanTheSmallestScreen) {
 TEST_F(MessageBoxTest, TheMessageBoxWithALineWiderThanTheSmallestScreen) {
     installWithTestSwitches();
     S.OperatingMode = 3;
-    const QString wide = QStringLiteral("ATTENZIONE!") + QChar(13) + QString(30, QChar(' ')).replace(
-        QStringLiteral(" "), QStringLiteral("Una riga molto lunga "));
+    const QString wide = importRefusal(QStringLiteral("/home/scuola/Documenti/") + QStringLiteral("TestiDellaClasseTerza/").repeated(6) + QStringLiteral("favola.rtf"));
     auto s = script();
     s.call([&] { ShowMessage(wide, 1, 1); }).call([] {
         EXPECT_TRUE(matchesGolden(box(), "frame/message-wide-kind1"));

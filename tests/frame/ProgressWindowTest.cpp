@@ -179,9 +179,9 @@ TEST_F(ProgressWindowTest, TheProgressWindowAtStartMiddleAndEnd) {
         w->unload();
     });
     s.call([] {
-        ProgressNotice notice(QStringLiteral("ATTENDERE: Ricerca delle immagini in corso..."));
+        ProgressNotice notice(QStringLiteral("ATTENDERE! Ricerca Files in corso!"));
         EXPECT_TRUE(matchesGolden(notice.window(), "frame/progress-middle"));
-        S.ProgressText = QStringLiteral("ATTENDERE: Registrazione del Disegno terminata!");
+        S.ProgressText = QStringLiteral("ATTENDERE! Ricerca Files in corso!");
         notice.window()->AvanzamentoProcesso();
         EXPECT_TRUE(matchesGolden(notice.window(), "frame/progress-end"));
     });

@@ -3,6 +3,7 @@
 #include "dialogs/Registration.h"
 #include "frame/Resources.h"
 #include "frame/VisualizzaInformazioni.h"
+#include "support/WindowInventory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,8 @@
 #endif
 
 int main(int argc, char** argv) {
+    // --golden-state=... prints a kept window state whole (see support/WindowInventory.h).
+    if (const int code = velpo::test::goldenCommand(argc, argv); code >= 0) return code;
     // Offscreen, on one screen of the size the windows are laid out for.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen") {
