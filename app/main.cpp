@@ -7,6 +7,7 @@
 #include "frame/Startup.h"
 #include "frame/VisualizzaInformazioni.h"
 #include "platform/Application.h"
+#include "platform/DisplayScale.h"
 #include "platform/Error.h"
 #include "platform/System.h"
 
@@ -21,6 +22,14 @@ int main(int argc, char** argv) {
         if (QByteArray(argv[i]).startsWith("--install")) installing = true;
     // Installing needs no display.
     if (installing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The display factor is chosen before the application object exists.
+    QString scale, scaleError;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--scale" && i + 1 < argc) scale = QString::fromLocal8Bit(argv[i + 1]);
+    if (!installing && !velpo::prepareDisplayScale(scale, &scaleError)) {
+        std::fprintf(stderr, "%s\n", qPrintable(scaleError));
+        return 2;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velpo"));
     // The program ends only through Esci or a failure, never because no window is visible.

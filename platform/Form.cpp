@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/DisplayScale.h"
 #include "platform/Error.h"
 #include "platform/Twips.h"
 
@@ -166,7 +167,13 @@ QMargins Form::frameMargins(bool captionBar) {
     return QMargins(FrameBorder, FrameBorder + CaptionStrip + 1, FrameBorder, FrameBorder);
 }
 
-QRect Form::clientRect() const { return rect().marginsRemoved(frameMargins()); }
+QRect Form::layoutRect() const {
+    if (!fullScreen_ || !layoutCentred() || !clientPx_.isValid()) return rect();
+    const QSize laidOut = clientPx_.grownBy(frameMargins()).boundedTo(size());
+    return QRect(centredIn(rect(), laidOut), laidOut);
+}
+
+QRect Form::clientRect() const { return layoutRect().marginsRemoved(frameMargins()); }
 
 QRect Form::captionStrip(const QRect& window) {
     return QRect(window.left() + FrameBorder, window.top() + FrameBorder, std::max(0, window.width() - 2 * FrameBorder),
@@ -175,7 +182,7 @@ QRect Form::captionStrip(const QRect& window) {
 
 QRect Form::captionRect() const {
     if (!captionBar_) return {};
-    return captionStrip(rect());
+    return captionStrip(layoutRect());
 }
 
 void Form::setClientSizeTwips(int w, int h) {
@@ -201,8 +208,10 @@ void Form::setCaption(const QString& head, const QString& middle, const QString&
     update(captionRect());
 }
 
-QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFrom, qsizetype shortenLength) {
-    QImage img(size, QImage::Format_RGB32);
+QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFrom, qsizetype shortenLength,
+                          qreal devicePixelRatio) {
+    QImage img(devicePixelRatio == 1 ? size : (QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(devicePixelRatio);
     img.fill(CaptionBlue);
     QPainter p(&img);
     // Twelve pixels: the smallest size at which the bold face shows bold without antialiasing.
@@ -210,7 +219,7 @@ QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFro
     const QFontMetrics fm(f);
     p.setFont(f);
     p.setPen(Qt::white);
-    const QRect text = img.rect().adjusted(2, 0, -2, 0);
+    const QRect text = QRect(QPoint(0, 0), size).adjusted(2, 0, -2, 0);
     QString shown = title;
     if (shortenLength > 0 && fm.horizontalAdvance(title) > text.width()) {
         // The middle part gives up the width that is missing, and no more; what stays of it is
@@ -227,11 +236,12 @@ QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFro
     return img;
 }
 
-QImage Form::captionImage() const {
+QImage Form::captionImage(qreal devicePixelRatio) const {
     const QRect strip = captionRect();
     if (strip.isEmpty()) return {};
     const bool shortened = shortenLength_ > 0 && windowTitle() == shortenedTitle_;
-    return captionImage(windowTitle(), strip.size(), shortened ? shortenFrom_ : 0, shortened ? shortenLength_ : 0);
+    return captionImage(windowTitle(), strip.size(), shortened ? shortenFrom_ : 0, shortened ? shortenLength_ : 0,
+                        devicePixelRatio);
 }
 
 void Form::paintFrame(QPainter& p, const QRect& r, const QImage& caption) {
@@ -257,10 +267,9 @@ void Form::paintFrame(QPainter& p, const QRect& r, const QImage& caption) {
 }
 
 QPoint Form::centredOnScreen(QSize size) {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return {};
-    const QRect screen = s->geometry();
-    return screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
+    if (!QGuiApplication::primaryScreen()) return {};
+    // Where the layouts are centred, a window centred by the code keeps its place on them.
+    return centredIn(layoutArea(), size);
 }
 
 void Form::adoptControls() {
@@ -305,7 +314,7 @@ void Form::paintEvent(QPaintEvent*) {
     // manager.
     QPainter p(this);
     p.fillRect(rect(), toQColor(back_));
-    paintFrame(p, rect(), captionImage());
+    paintFrame(p, layoutRect(), captionImage(devicePixelRatioF()));
 }
 
 void Form::closeEvent(QCloseEvent* e) {
@@ -358,7 +367,9 @@ void Form::activateOnce() {
 }
 
 void Form::showFullScreenFixed() {
-    // The layout stays where it is laid out; the window's colour fills the whole screen.
+    // The layout stays where it is laid out (in the middle of the screen where layouts are
+    // centred); the window's colour fills the whole screen.
+    fullScreen_ = true;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();

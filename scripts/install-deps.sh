@@ -7,7 +7,8 @@ packages=(
   libsqlcipher-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libx11-dev libxtst-dev
+  xvfb xauth libx11-dev libxtst-dev libxrandr-dev
+  openbox
 )
 missing=()
 for p in "${packages[@]}"; do
