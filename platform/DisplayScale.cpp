@@ -18,6 +18,7 @@ namespace velpo {
 namespace {
 double g_scale = 1.0;
 bool g_centred = false;
+QSize g_screenPixels;  // the screen read before the factor was chosen, when it was
 
 // The size in pixels of the screen Qt will take for its primary one: the primary output of the
 // X server when it has one lit, else its first lit output, else the whole root window.
@@ -119,7 +120,12 @@ bool prepareDisplayScale(const QString& requested, QString* error) {
     if (choice->automatic) {
         factor = 1.0;
         if (drawsOnX())
-            if (const std::optional<QSize> screen = primaryScreenPixels()) factor = fittingDisplayScale(*screen);
+            if (const std::optional<QSize> screen = primaryScreenPixels()) {
+                g_screenPixels = *screen;
+                factor = fittingDisplayScale(*screen);
+            }
+    } else if (factor != 1.0 && drawsOnX()) {
+        g_screenPixels = primaryScreenPixels().value_or(QSize());
     }
     g_scale = factor;
     g_centred = factor != 1.0;
@@ -135,6 +141,16 @@ bool prepareDisplayScale(const QString& requested, QString* error) {
 }
 
 double displayScale() { return g_scale; }
+
+QSize screenCoveringSize(QSize logicalScreen) {
+    if (g_scale == 1.0 || g_screenPixels.isEmpty()) return logicalScreen;
+    // The smallest whole size that the factor makes at least as large as the screen.
+    auto covering = [](int pixels, int logical) {
+        return std::max(logical, int(std::ceil(pixels / g_scale - 1e-9)));
+    };
+    return QSize(covering(g_screenPixels.width(), logicalScreen.width()),
+                 covering(g_screenPixels.height(), logicalScreen.height()));
+}
 bool layoutCentred() { return g_centred; }
 void setLayoutCentred(bool centred) { g_centred = centred; }
 

@@ -41,6 +41,10 @@ bool prepareDisplayScale(const QString& requested, QString* error);
 
 // The factor chosen, 1 when the program is drawn as it is laid out.
 double displayScale();
+// The logical size of a window that covers every pixel of a screen of the given logical size.
+// At most factors the screen's pixels are not a whole number of logical pixels (3840 / 2.8125 =
+// 1365.33): the window takes the next whole number, its last part beyond the screen's edge.
+QSize screenCoveringSize(QSize logicalScreen);
 // Whether the layouts stand in the middle of a larger screen: while the program is drawn at a
 // factor other than 1. Tests turn it on and off.
 bool layoutCentred();

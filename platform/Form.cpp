@@ -170,7 +170,10 @@ QMargins Form::frameMargins(bool captionBar) {
 QRect Form::layoutRect() const {
     if (!fullScreen_ || !layoutCentred() || !clientPx_.isValid()) return rect();
     const QSize laidOut = clientPx_.grownBy(frameMargins()).boundedTo(size());
-    return QRect(centredIn(rect(), laidOut), laidOut);
+    // In the middle of the screen (the window may reach a little beyond its edge).
+    const QScreen* s = screen();
+    const QSize area = s ? s->geometry().size().boundedTo(size()) : size();
+    return QRect(centredIn(QRect(QPoint(0, 0), area), laidOut), laidOut);
 }
 
 QRect Form::clientRect() const { return layoutRect().marginsRemoved(frameMargins()); }
@@ -373,7 +376,7 @@ void Form::showFullScreenFixed() {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s) setGeometry(s->geometry());
+    if (s) setGeometry(QRect(s->geometry().topLeft(), screenCoveringSize(s->geometry().size())));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     registerShown();
     showFullScreen();

@@ -268,6 +268,19 @@ protected:
         return waitHighlight(view, index);
     }
 
+    // Steps with the arrows from wherever the highlight of view rests to index.
+    ::testing::AssertionResult moveTo(const ScanView& view, int index) {
+        int at = 0;
+        if (!waitFor([&] { return (at = view.highlighted(*screen_)) != 0; }))
+            return ::testing::AssertionFailure() << "no highlight";
+        while (at != index) {
+            const int next = at < index ? at + 1 : at - 1;
+            if (::testing::AssertionResult r = stepTo(view, at < index ? Right : Left, next); !r) return r;
+            at = next;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // A picture file that cannot be read, first in the media folder's list by its name.
     bool addUnreadablePicture() {
         QFile bad(install_.mediaFolder() + QStringLiteral("/Aaa.bmp"));
@@ -1101,19 +1114,6 @@ protected:
         return f ? f->width() : -1;
     }
 
-    // Steps with the arrows from wherever the highlight of view rests to index.
-    ::testing::AssertionResult moveTo(const ScanView& view, int index) {
-        int at = 0;
-        if (!waitFor([&] { return (at = view.highlighted(*screen_)) != 0; }))
-            return ::testing::AssertionFailure() << "no highlight";
-        while (at != index) {
-            const int next = at < index ? at + 1 : at - 1;
-            if (::testing::AssertionResult r = stepTo(view, at < index ? Right : Left, next); !r) return r;
-            at = next;
-        }
-        return ::testing::AssertionSuccess();
-    }
-
     QString saveScreen(const char* what) {
         const QString name = QStringLiteral("e2e-screen-%1x%2-%3.png").arg(GetParam().width).arg(GetParam().height).arg(
             QString::fromLatin1(what));
@@ -1129,7 +1129,12 @@ TEST_P(EndToEndLargeScreen, TheLayoutStandsEnlargedInTheMiddleAndTheSavedBitmapI
     // The main menu: each button's highlight where the enlarged layout puts it, and as wide.
     const std::optional<ScanView> menu = waitLayoutWindow(mainMenuFrames(), 101);
     ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno where the layout puts it";
-    EXPECT_EQ(menu->window.rect, QRect(QPoint(0, 0), screenSize())) << "the main menu fills the screen";
+    // The main menu covers the screen; where the screen is not a whole number of logical pixels,
+    // the window reaches less than one of them beyond its edge.
+    EXPECT_TRUE(menu->window.rect.contains(QRect(QPoint(0, 0), screenSize()))) << "the main menu does not cover the screen";
+    EXPECT_EQ(menu->window.rect.topLeft(), QPoint(0, 0));
+    EXPECT_LT(menu->window.rect.width(), screenSize().width() + scale());
+    EXPECT_LT(menu->window.rect.height(), screenSize().height() + scale());
     EXPECT_NEAR(frameWidth(*menu, 101), 144 * scale(), 2) << "the highlight frame's width";
     saveScreen("main-menu");
     // The screen's corner and its middle's edges show the window's colour: the layout stands in
@@ -1224,6 +1229,96 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EndToEndLargeScreen,
                          [](const ::testing::TestParamInfo<ScreenCase>& i) {
                              return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
                          });
+
+// ---------------------------------------------------------------------------------------------
+// Under a real window manager (openbox): the window in front holds the keyboard, whatever the
+// manager's own idea of focus, and no frame or title bar of the manager shows around any window.
+
+class EndToEndUnderWindowManager : public EndToEnd {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        screen_->startWindowManager("openbox", (install_.scratch() + QStringLiteral("/openbox.log")).toStdString());
+    }
+
+    // The window in front, managed by the manager, shows only itself: the manager's frame is
+    // exactly the program's window, whose own border is at its corner.
+    ::testing::AssertionResult framedByItselfOnly(const TopWindow& w, QRgb corner = qRgb(192, 192, 192)) {
+        if (w.client == w.id) return ::testing::AssertionFailure() << "\"" << w.title << "\" is not managed";
+        if (w.rect != w.clientRect)
+            return ::testing::AssertionFailure() << "the manager's frame around \"" << w.title << "\" is larger than it";
+        if (w.fullScreen() && w.rect != QRect(QPoint(0, 0), screenSize()))
+            return ::testing::AssertionFailure() << "\"" << w.title << "\" does not fill the screen";
+        QRgb seen = 0;
+        if (!waitFor([&] { return (seen = screen_->grab(QRect(w.rect.topLeft(), QSize(1, 1))).pixel(0, 0)) == corner; }))
+            return ::testing::AssertionFailure() << "the corner of \"" << w.title << "\" shows " << std::hex << seen;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(EndToEndUnderWindowManager, MainMenuHoldsTheKeyboardAndEsciEndsTheProgram) {
+    install_.setScanning(4, 1, 2, Pace);
+    startVelpo();
+    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with the keyboard and its highlight on Disegno";
+    EXPECT_TRUE(framedByItselfOnly(menu->window));
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menu, Right, i));
+    screen_->tap(Enter);  // Esci
+    EXPECT_TRUE(endedWith(app_->waitExit(), true));
+}
+
+// The drawing environment and a tool dialog over it (the direction chooser): the dialog takes the
+// keyboard, gives it back when it closes, and takes it again when it opens again.
+TEST_F(EndToEndUnderWindowManager, EnvironmentAndAToolDialogTakeTheKeyboardInTurn) {
+    const std::optional<LineStartEdit> edit = openLineStartChooser();
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(framedByItselfOnly(edit->env.window));
+    EXPECT_TRUE(framedByItselfOnly(edit->chooser.window, qRgb(0, 0, 0)));  // a thin black border
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(edit->chooser, Space, i));
+    screen_->tap(Enter);  // Chiudi
+    ASSERT_TRUE(waitFor([&] { return !topmost(false) && screen_->focusedWindow() == edit->env.window.id; }))
+        << "the environment did not take the keyboard back";
+    screen_->tap(Enter);  // Modifica Inizio Linea again
+    const std::optional<ScanView> again = waitWindowLike(edit->chooser);
+    ASSERT_TRUE(again) << "the direction chooser did not open again with the keyboard";
+    EXPECT_TRUE(framedByItselfOnly(again->window, qRgb(0, 0, 0)));
+}
+
+// A line, then Salva Disegno: the question box, the text writer and the message box after the
+// save, each with the keyboard; then the environment has it again.
+TEST_F(EndToEndUnderWindowManager, TheTextWriterTakesTheKeyboardAndGivesItBack) {
+    install_.setScanning(4, 1, 2, Pace);
+    startVelpo();
+    const std::optional<ScanView> env = openEnvironment(Enter, 119);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment on Nuovo Disegno";
+    EXPECT_TRUE(framedByItselfOnly(env->window));
+    ASSERT_TRUE(moveTo(*env, 101));
+    screen_->tap(Enter);  // Primitiva Linea
+    ASSERT_TRUE(moveTo(*env, 117));
+    screen_->tap(Enter);  // Fissa le modifiche sul Disegno
+    ASSERT_TRUE(waitCommitted(*env, 101)) << "the line is still in progress";
+    ASSERT_TRUE(moveTo(*env, 131));
+    screen_->tap(Enter);  // Salva Disegno
+    const std::optional<ScanView> question = waitScanWindow(false, messageBoxFrames(), 101);
+    ASSERT_TRUE(question) << "no question with S I highlighted";
+    EXPECT_TRUE(framedByItselfOnly(question->window));
+    screen_->tap(Enter);
+    const std::optional<TopWindow> writer = waitWindowTitled("Scrittura Testi");
+    ASSERT_TRUE(writer) << "no text writer with the keyboard";
+    EXPECT_TRUE(framedByItselfOnly(*writer));
+    screen_->tap(Enter);  // A
+    screen_->tap(XK_Up);  // from the first row to the last
+    for (int i = 0; i < 5; ++i) screen_->tap(Right);
+    screen_->tap(Enter);  // Fn
+    screen_->tap(Enter);  // the confirmation
+    const std::optional<ScanView> saved = waitScanWindow(false, messageBoxFrames(), 102);
+    ASSERT_TRUE(saved) << "no message with the keyboard after the save";
+    EXPECT_TRUE(framedByItselfOnly(saved->window));
+    screen_->tap(Enter);
+    EXPECT_TRUE(waitFor([&] { return screen_->focusedWindow() == env->window.id; }))
+        << "the environment did not take the keyboard back";
+    EXPECT_TRUE(waitHighlight(*env, 131));
+}
 
 }  // namespace
 }  // namespace velpo::e2e

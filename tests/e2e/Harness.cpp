@@ -283,10 +283,11 @@ std::vector<TopWindow> VirtualScreen::windows() {
             continue;
         if (a.width < 16 || a.height < 16) continue;
         const QRect rect(a.x, a.y, a.width, a.height);
-        TopWindow t{children[i], rect, windowTitle(dpy_, children[i]), rect};
+        TopWindow t{children[i], rect, windowTitle(dpy_, children[i]), rect, children[i]};
         // Under a window manager the program's window is inside the manager's frame.
         const Window client = t.title.empty() ? clientWindow(dpy_, children[i]) : 0;
         if (client && client != children[i]) {
+            t.client = client;
             t.title = windowTitle(dpy_, client);
             XWindowAttributes ca{};
             Window unused = 0;

@@ -64,6 +64,7 @@ struct TopWindow {
     QRect rect;
     std::string title;
     QRect clientRect;  // the program's own window within the frame, on the screen
+    unsigned long client = 0;  // the program's own window: id itself where no manager frames it
     bool fullScreen() const { return rect.width() >= 1000 && rect.height() >= 700; }
 };
 
