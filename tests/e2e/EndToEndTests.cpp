@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QFile>
 #include <X11/keysym.h>
 #include <csignal>
@@ -1220,6 +1221,45 @@ TEST_P(EndToEndLargeScreen, TheLayoutStandsEnlargedInTheMiddleAndTheSavedBitmapI
     if (sha != SavedLineBitmapSha256) {
         QFile::copy(bitmap, outputFile(QStringLiteral("e2e-screen-%1x%2-A.bmp").arg(GetParam().width).arg(GetParam().height)));
         ADD_FAILURE() << "the saved bitmap differs from the one saved at 1024 x 768: SHA-256 " << sha.constData();
+    }
+}
+
+// A factor the program cannot use, on the command line or in the settings file, is refused with
+// one line that names it and where it came from; the program does not start.
+TEST(EndToEndDisplayFactor, ABadFactorIsRefusedByNameAndTheProgramDoesNotStart) {
+    const Installation install;
+    const QString ini = install.root() + QStringLiteral("/Sistema/Impostazioni.ini");
+    const QString limits = QStringLiteral(": use auto or a number from 0.5 to 10\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* setting;  // written in the settings file, or none
+        QString line;
+    } cases[] = {
+        {{"--scale", "abc"}, nullptr, QStringLiteral("velpo: invalid scale \"abc\" given with --scale") + limits},
+        {{"--scale", "0"}, "auto", QStringLiteral("velpo: invalid scale \"0\" given with --scale") + limits},
+        {{"--scale", "nan"}, "2", QStringLiteral("velpo: invalid scale \"nan\" given with --scale") + limits},
+        {{"--scale", "1e9"}, nullptr, QStringLiteral("velpo: invalid scale \"1e9\" given with --scale") + limits},
+        {{}, "-1", QStringLiteral("velpo: invalid scale \"-1\" in %1 (key Schermo/Scala)").arg(ini) + limits},
+        {{}, "grande", QStringLiteral("velpo: invalid scale \"grande\" in %1 (key Schermo/Scala)").arg(ini) + limits},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            if (c.setting) settings.setValue(QStringLiteral("Schermo/Scala"), QString::fromUtf8(c.setting));
+            else settings.remove(QStringLiteral("Schermo/Scala"));
+        }
+        std::vector<std::string> argv{velpoBinary()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const QString log = install.scratch() + QStringLiteral("/refused-%1.log").arg(++n);
+        ChildProcess velpo(argv, {{"VELPO_ROOT", install.root().toStdString()}, {"QT_QPA_PLATFORM", "offscreen"}},
+                           log.toStdString());
+        const std::optional<int> status = velpo.waitExit();
+        ASSERT_TRUE(status) << "the program started";
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 2);
+        EXPECT_EQ(QString::fromUtf8(fileContent(log)), c.line);
     }
 }
 

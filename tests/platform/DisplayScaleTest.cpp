@@ -16,11 +16,14 @@ using namespace velpo;
 
 namespace {
 
-// Sets or clears environment variables for one test and restores them when it goes.
+// The environment variables the factor touches, and the installation root, restored when the
+// test ends; and the layouts no longer centred.
 class SavedEnvironment {
 public:
-    SavedEnvironment(std::initializer_list<const char*> names) {
-        for (const char* n : names) saved_.push_back({n, qEnvironmentVariableIsSet(n), qgetenv(n)});
+    SavedEnvironment() {
+        for (const char* n : {"QT_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCREEN_SCALE_FACTORS",
+                              "QT_USE_PHYSICAL_DPI", "VELPO_ROOT", "QT_QPA_PLATFORM"})
+            saved_.push_back({n, qEnvironmentVariableIsSet(n), qgetenv(n)});
     }
     ~SavedEnvironment() {
         for (const auto& s : saved_) {
@@ -38,9 +41,6 @@ private:
     };
     std::vector<Saved> saved_;
 };
-
-const char* const QtScaling[] = {"QT_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_SCREEN_SCALE_FACTORS",
-                                 "QT_USE_PHYSICAL_DPI", "VELPO_ROOT", "QT_QPA_PLATFORM"};
 
 void writeScaleSetting(const QString& root, const QString& text) {
     QDir().mkpath(root + QString::fromUtf8(SystemFolderName));
@@ -88,7 +88,9 @@ TEST(DisplayScale, ValuesAreAutoOrAPlainNumberWithinTheLimits) {
         ASSERT_EQ(choice.has_value(), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(choice->automatic, c.automatic);
-            if (!c.automatic) EXPECT_DOUBLE_EQ(choice->factor, c.factor);
+            if (!c.automatic) {
+                EXPECT_DOUBLE_EQ(choice->factor, c.factor);
+            }
             EXPECT_EQ(error, QStringLiteral("untouched"));
         } else {
             EXPECT_EQ(error, QStringLiteral("velpo: invalid scale \"%1\" given with --scale: use auto or a number from "
@@ -99,7 +101,7 @@ TEST(DisplayScale, ValuesAreAutoOrAPlainNumberWithinTheLimits) {
 }
 
 TEST(DisplayScale, ACommandLineValueWinsOverTheSettingsFileAndABadOneIsRefusedByName) {
-    SavedEnvironment env(std::begin(QtScaling), std::end(QtScaling));
+    const SavedEnvironment env;
     test::TempDir dir;
     const QString root = dir.qpath() + QStringLiteral("/root");
     qputenv("VELPO_ROOT", root.toUtf8());
@@ -121,7 +123,7 @@ TEST(DisplayScale, ACommandLineValueWinsOverTheSettingsFileAndABadOneIsRefusedBy
 }
 
 TEST(DisplayScale, ANumberIsHandedToQtAndCentresTheLayouts) {
-    SavedEnvironment env(std::begin(QtScaling), std::end(QtScaling));
+    const SavedEnvironment env;
     test::TempDir dir;
     const QString root = dir.qpath() + QStringLiteral("/root");
     qputenv("VELPO_ROOT", root.toUtf8());
@@ -144,7 +146,7 @@ TEST(DisplayScale, ANumberIsHandedToQtAndCentresTheLayouts) {
 }
 
 TEST(DisplayScale, AutomaticWithoutAnXScreenOrWithoutASettingsFileDrawsAsLaidOut) {
-    SavedEnvironment env(std::begin(QtScaling), std::end(QtScaling));
+    const SavedEnvironment env;
     test::TempDir dir;
     qputenv("VELPO_ROOT", (dir.qpath() + QStringLiteral("/none")).toUtf8());
     qunsetenv("QT_SCALE_FACTOR");
