@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <chrono>
 #include <cmath>
@@ -36,8 +37,25 @@ void placeTwips(QWidget* w, double left, double top, double width, double height
     w->setGeometry(twipsRect(left, top, width, height));
 }
 
+namespace {
+QPixmap renderPictureNow(const QString& path, QSize size, qreal devicePixelRatio);
+}  // namespace
+
 QPixmap renderPicture(const QString& path, QSize size, qreal devicePixelRatio) {
     if (path.isEmpty() || size.isEmpty()) return {};
+    // The program's own pictures never change: each is drawn once at each size, and a button
+    // repainted as the highlight passes (at a factor, many times the pixels) takes it from here.
+    if (!path.startsWith(QLatin1Char(':'))) return renderPictureNow(path, size, devicePixelRatio);
+    const QString key = QStringLiteral("velpo:%1:%2x%3@%4").arg(path).arg(size.width()).arg(size.height()).arg(devicePixelRatio);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    pm = renderPictureNow(path, size, devicePixelRatio);
+    if (!pm.isNull()) QPixmapCache::insert(key, pm);
+    return pm;
+}
+
+namespace {
+QPixmap renderPictureNow(const QString& path, QSize size, qreal devicePixelRatio) {
     const bool scaled = devicePixelRatio != 1;
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         QSvgRenderer r(path);
@@ -59,6 +77,7 @@ QPixmap renderPicture(const QString& path, QSize size, qreal devicePixelRatio) {
     pm.setDevicePixelRatio(devicePixelRatio);
     return pm;
 }
+}  // namespace
 
 // ---- PictureButton
 

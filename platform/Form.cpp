@@ -215,6 +215,11 @@ QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFro
                           qreal devicePixelRatio) {
     QImage img(devicePixelRatio == 1 ? size : (QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_RGB32);
     img.setDevicePixelRatio(devicePixelRatio);
+    drawCaption(img, title, size, shortenFrom, shortenLength);
+    return img;
+}
+
+void Form::drawCaption(QImage& img, const QString& title, QSize size, qsizetype shortenFrom, qsizetype shortenLength) {
     img.fill(CaptionBlue);
     QPainter p(&img);
     // Twelve pixels: the smallest size at which the bold face shows bold without antialiasing.
@@ -236,7 +241,6 @@ QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFro
     }
     // Only a strip too narrow even for the whole head and tail cuts the end short.
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(shown, Qt::ElideRight, text.width()));
-    return img;
 }
 
 QImage Form::captionImage(qreal devicePixelRatio) const {
@@ -317,7 +321,30 @@ void Form::paintEvent(QPaintEvent*) {
     // manager.
     QPainter p(this);
     p.fillRect(rect(), toQColor(back_));
-    paintFrame(p, layoutRect(), captionImage(devicePixelRatioF()));
+    const QRect strip = captionRect();
+    if (strip.isEmpty()) {
+        paintFrame(p, layoutRect(), QImage());
+        return;
+    }
+    const bool shortened = shortenLength_ > 0 && windowTitle() == shortenedTitle_;
+    const qsizetype from = shortened ? shortenFrom_ : 0, length = shortened ? shortenLength_ : 0;
+    const qreal ratio = devicePixelRatioF();
+    if (captionCache_.isNull() || captionCache_.devicePixelRatio() != ratio || captionCacheSize_ != strip.size()) {
+        captionCache_ = captionImage(windowTitle(), strip.size(), from, length, ratio);
+        captionCacheTitle_ = windowTitle();
+        captionCacheFrom_ = from;
+        captionCacheLength_ = length;
+        captionCacheSize_ = strip.size();
+    } else if (captionCacheTitle_ != windowTitle() || captionCacheFrom_ != from || captionCacheLength_ != length) {
+        // Another title on the same strip: drawn over the old one, in its pixels. (At a factor
+        // the strip is large, and a new one for every press would cost a page fault a page.)
+        drawCaption(captionCache_, windowTitle(), strip.size(), from, length);
+        captionCacheTitle_ = windowTitle();
+        captionCacheFrom_ = from;
+        captionCacheLength_ = length;
+        captionCacheSize_ = strip.size();
+    }
+    paintFrame(p, layoutRect(), captionCache_);
 }
 
 void Form::closeEvent(QCloseEvent* e) {

@@ -136,6 +136,8 @@ private:
     bool previewKey(QKeyEvent* ke);  // true: let the key through to the focused control
     QMargins frameMargins() const { return frameMargins(captionBar_); }
     void adoptControls();
+    // Draws the strip of a title over the whole of img (of the strip's size at its pixel ratio).
+    static void drawCaption(QImage& img, const QString& title, QSize size, qsizetype shortenFrom, qsizetype shortenLength);
     QWidget* client_ = nullptr;
     QSize clientPx_;
     bool captionBar_ = true;
@@ -143,6 +145,12 @@ private:
     // The caption set by setCaption, and its middle part; used while it is the window's title.
     QString shortenedTitle_;
     qsizetype shortenFrom_ = 0, shortenLength_ = 0;
+    // The strip as last drawn, kept while its title, size and pixel ratio stay: a paint of the
+    // frames or of the client area beside it draws it again without making it anew.
+    QImage captionCache_;
+    QString captionCacheTitle_;
+    QSize captionCacheSize_;
+    qsizetype captionCacheFrom_ = -1, captionCacheLength_ = -1;
     bool adoptPending_ = false;
     VbColour back_ = 0xC0C0C0;
     QPointer<PictureButton> default_;
