@@ -1,16 +1,22 @@
 # make run   installs what is missing, builds, creates the installation root on first use, starts Velpo
 # make test  installs what is missing, builds, runs every test
+# make package  builds the Debian package $(BUILD)/velpo_VERSION_ARCH.deb
 # make sanitize  runs every test built with AddressSanitizer and UndefinedBehaviorSanitizer
+# make fuzz  installs clang and libFuzzer when missing, builds the fuzz targets, runs each for 60 s
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 VELPO = $(BUILD)/app/velpo
 
-.PHONY: all deps build run test sanitize bench fuzz clean
+.PHONY: all deps deps-fuzz build run test package sanitize bench fuzz clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
+
+# The fuzz targets are built with clang and its libFuzzer runtime.
+deps-fuzz:
+	@scripts/install-deps.sh fuzz
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -25,6 +31,9 @@ run: build
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+package: build
+	@cmake --build $(BUILD) --target package
 
 sanitize: deps
 	@cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELPO_SANITIZE=ON -DVELPO_BUILD_BENCH=OFF >/dev/null
@@ -45,7 +54,7 @@ bench: build
 	  VELPO_BENCH_SCREEN=3840x2160 QT_QPA_PLATFORM=offscreen $(BUILD)/bench/$$b || exit 1; \
 	done
 
-fuzz: deps
+fuzz: deps-fuzz
 	@CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DVELPO_FUZZ=ON -DVELPO_BUILD_TESTS=OFF -DVELPO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
 	@for f in $(BUILD)-fuzz/fuzz/fuzz_*; do \

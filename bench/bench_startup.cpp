@@ -5,8 +5,9 @@
 // database of the installation with its password (one key derivation of the databases' format).
 // Ten runs of each, taken in turn; the figures are the medians, and velpo/bare and
 // velpo/bare_open are their ratios (the goal: velpo within 1.3x of bare_open). The program
-// reports the moment of its first highlight only when VELPO_TRACE_FIRST_HIGHLIGHT is set; every
-// moment is read on the monotonic clock that this process reads before the exec. db_open_ms is
+// reports the moment of its first highlight only when its logging category velpo.firsthighlight
+// is on (QT_LOGGING_RULES); every moment is read on the monotonic clock that this process reads
+// before the exec. db_open_ms is
 // the median time of one database opening with its password in this process, most of it its key
 // derivation.
 #include "frame/Installation.h"
@@ -265,7 +266,10 @@ void BM_StartupOverBareWindow(benchmark::State& state) {
             std::vector<std::string> env = displayEnv;
             env.push_back("VELPO_ROOT=" + root.string());
             std::vector<std::string> velpoEnv = env;
-            velpoEnv.push_back("VELPO_TRACE_FIRST_HIGHLIGHT=1");
+            // The trace as a line of its own text on the standard error.
+            velpoEnv.push_back("QT_LOGGING_RULES=velpo.firsthighlight.debug=true");
+            velpoEnv.push_back("QT_MESSAGE_PATTERN=%{message}");
+            velpoEnv.push_back("QT_FORCE_STDERR_LOGGING=1");
             const double v = timeToMarker({VELPO_BINARY}, velpoEnv);
             const double b = timeToMarker({selfPath(), "--bare-window"}, displayEnv);
             const double bo = timeToMarker({selfPath(), "--bare-window-opening"}, env);

@@ -3,6 +3,7 @@
 #include "dialogs/QuadroSelectPrimitiva.h"
 #include "drawing/AmbienteDisegno.h"
 #include "drawing/CheckedArithmetic.h"
+#include "drawing/DrawingCommands.h"
 #include "drawing/Rendering.h"
 #include "drawing/Selection.h"
 #include "frame/DialogRegistry.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int Offset = 100;  // how far a duplicate or a redrawn object lands right and down
 constexpr int PictureListKind = 5;
-
-bool busy() { return S.ModifyButton > 0 || S.ElementButton > 0 || S.ObjectMode == 1; }
 
 int actionCount() { return std::clamp<int>(S.ActionCount, 0, std::max<int>(0, int(S.ActionList.size()) - 1)); }
 
@@ -341,11 +340,12 @@ void importPicture(AmbienteDisegno& w) {
 }  // namespace
 
 void registerElementCommands() {
-    AmbienteDisegno::registerCommandBlock(121, takeElement);
-    AmbienteDisegno::registerCommandBlock(122, duplicateLast);
-    AmbienteDisegno::registerCommandBlock(125, redrawLastObject);
-    AmbienteDisegno::registerCommandBlock(128, writeText);
-    AmbienteDisegno::registerCommandBlock(129, importPicture);
+    provideCommandHandlers(CommandProvider::ElementCommands,
+                           {{121, takeElement},
+                            {122, duplicateLast},
+                            {125, redrawLastObject},
+                            {128, writeText},
+                            {129, importPicture}});
 }
 
 }  // namespace velpo

@@ -8,7 +8,7 @@
 //   129 "Importa Immagine Da File"              a picture file of the media folder
 namespace velpo {
 
-// Registers the five blocks with the environment's dispatcher.
+// Fills the handlers of the five, its rows of the command table (drawing/DrawingCommands.h).
 void registerElementCommands();
 
 }  // namespace velpo

@@ -3,6 +3,7 @@
 #include "dialogs/QuadroSceltaColore.h"
 #include "dialogs/QuadroSceltaRibaltamenti.h"
 #include "drawing/AmbienteDisegno.h"
+#include "drawing/DrawingCommands.h"
 #include "drawing/EditSteps.h"
 #include "drawing/Selection.h"
 #include "frame/State.h"
@@ -162,7 +163,7 @@ void toggleShapeFill(AmbienteDisegno& w) {
 
 // 123: the active object flipped about a side of its box.
 void flipObject(AmbienteDisegno& w) {
-    if (S.ModifyButton > 0 || S.ElementButton > 0) return w.refuse();
+    if (editInProgress()) return w.refuse();
     if (S.ObjectMode == 0) return w.refuse();
     const int side = ChooseFlip();
     if (w.isUnloaded()) return;
@@ -184,7 +185,7 @@ void toggleCopyOrMove(AmbienteDisegno& w) {
 // ends but keeps its actions, so that it can be drawn again. No undo snapshot is written.
 void deleteSelection(AmbienteDisegno& w) {
     if (S.ActionCount == 0) return w.refuse();
-    if (S.ModifyButton > 0 || S.ElementButton > 0) return w.refuse();
+    if (editInProgress()) return w.refuse();
     if (S.ObjectMode == 0) return w.refuse();
     DeleteSelectedActions(w.fields().Selection);
     w.fields().Selection.SelectedActionCount = 0;
@@ -218,11 +219,12 @@ bool FlipActiveObject(int side, double canvasWidth, double canvasHeight) {
 }
 
 void registerColourFlipObjectCommands() {
-    AmbienteDisegno::registerCommandBlock(115, chooseZoneColour);
-    AmbienteDisegno::registerCommandBlock(116, toggleShapeFill);
-    AmbienteDisegno::registerCommandBlock(123, flipObject);
-    AmbienteDisegno::registerCommandBlock(126, toggleCopyOrMove);
-    AmbienteDisegno::registerCommandBlock(127, deleteSelection);
+    provideCommandHandlers(CommandProvider::ObjectCommands,
+                           {{115, chooseZoneColour},
+                            {116, toggleShapeFill},
+                            {123, flipObject},
+                            {126, toggleCopyOrMove},
+                            {127, deleteSelection}});
 }
 
 }  // namespace velpo

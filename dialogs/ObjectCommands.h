@@ -5,7 +5,8 @@
 // elements (127).
 namespace velpo {
 
-// Registers the blocks of commands 115, 116, 123, 126 and 127 with the drawing environment.
+// Fills the handlers of 115, 116, 123, 126 and 127, its rows of the command table
+// (drawing/DrawingCommands.h).
 void registerColourFlipObjectCommands();
 
 // Flips every action of the active object about a side of its bounding box, the box taken with

@@ -7,6 +7,7 @@
 #include "dialogs/QuadroSceltaColore.h"
 #include "dialogs/QuadroSettaggiFont.h"
 #include "drawing/AmbienteDisegno.h"
+#include "drawing/DrawingCommands.h"
 #include "drawing/Rendering.h"
 #include "drawing/Selection.h"
 #include "drawing/ToolDialogs.h"
@@ -72,8 +73,6 @@ constexpr i32 StepOfLevel[] = {15, 50, 150, 300};
 constexpr i16 WidthOfLevel[] = {1, 2, 4, 6};
 
 QString picture(const char* name) { return QStringLiteral(":/pictures/%1.svg").arg(QString::fromLatin1(name)); }
-
-bool busy() { return S.ElementButton > 0 || S.ModifyButton > 0; }
 
 int sectionOf(int index) {
     switch (index) {
@@ -230,7 +229,7 @@ void QuadroSettaggi::TastoDisegno_Click(int index) {
 }
 
 void QuadroSettaggi::chooseFolders() {
-    if (busy() || S.ObjectMode == 1) return refuse();
+    if (busy()) return refuse();
     S.ListSubMode = 2;
     S.ListKind = ListObjectFolders;
     S.ChosenListItem.clear();
@@ -274,7 +273,7 @@ void QuadroSettaggi::chooseLineColour() {
 
 void QuadroSettaggi::chooseBackgroundColour() {
     if (S.ObjectMode == 1) return refuse();
-    if (busy()) return refuse();
+    if (editInProgress()) return refuse();
     S.ChosenColour = S.BackgroundColour;
     chooseColour();
     if (S.ChosenColour >= 0) {
@@ -307,7 +306,7 @@ void QuadroSettaggi::notOperative() {
 
 void QuadroSettaggi::readObject() {
     S.ErrorSection = 1345;
-    if (busy() || S.ObjectMode == 1) return refuse();
+    if (busy()) return refuse();
 
     S.ErrorSection = 1346;
     S.ListSubMode = 1;
@@ -365,7 +364,7 @@ void QuadroSettaggi::saveObject() {
     S.ErrorSection = 1350;
     if (S.ObjectMode == 0) return refuse();
     if (S.ActionCount == 0) return refuse();
-    if (busy()) return refuse();
+    if (editInProgress()) return refuse();
     parkPointer();
     if (ShowMessage(QStringLiteral("Salvare l'Oggetto Attivo?"), 2, 1) == 3) return restart();
 
@@ -454,38 +453,44 @@ void ShowSettingsPanel() {
     if (AmbienteDisegno* env = AmbienteDisegno::instance()) env->setCaptionFor(env->scanState().ScanPosition);
 }
 
-void registerSettingsPanelCommand() {
-    AmbienteDisegno::registerCommandBlock(124, [](AmbienteDisegno& w) {
-        ErrorTrap trap(1254);
-        if (!trap.run([] { ShowSettingsPanel(); })) return w.restartScan();
-        if (w.isUnloaded()) return;
-        if (S.ObjectMode == 1) {
-            trap.section(1255);
-            if (!trap.run([&] {
-                    PictureSurface& c = *w.canvas();
-                    c.setDrawWidth(1);
-                    c.setDrawStyle(DrawStyle::Dot);
-                    w.TracciaElementoAttivo();
-                })) {
-                // An object that cannot be shown does not stay in hand unseen.
-                S.ObjectMode = 0;
-                w.canvas()->refresh();
-                return w.restartScan();
-            }
-        } else {
-            trap.section(1256);
-            if (!trap.run([&] {
-                    DrawingAction& e = w.fields().NewElement;
-                    if (S.LineColour != e.ColLinea && e.TipoAzione > 0) e.ColLinea = S.LineColour;
-                    // The element in progress is shown again also when a redraw of the whole
-                    // drawing on the panel wiped its preview.
-                    if (S.ElementButton > 0) w.TracciaElementoAttivo();
-                }))
-                return w.restartScan();
-            trap.section(1257);
+namespace {
+// 124: the settings panel; then what it changed is shown on the element in progress or the
+// active object.
+void openSettingsPanel(AmbienteDisegno& w) {
+    ErrorTrap trap(1254);
+    if (!trap.run([] { ShowSettingsPanel(); })) return w.restartScan();
+    if (w.isUnloaded()) return;
+    if (S.ObjectMode == 1) {
+        trap.section(1255);
+        if (!trap.run([&] {
+                PictureSurface& c = *w.canvas();
+                c.setDrawWidth(1);
+                c.setDrawStyle(DrawStyle::Dot);
+                w.TracciaElementoAttivo();
+            })) {
+            // An object that cannot be shown does not stay in hand unseen.
+            S.ObjectMode = 0;
+            w.canvas()->refresh();
+            return w.restartScan();
         }
-        w.restartScan();
-    });
+    } else {
+        trap.section(1256);
+        if (!trap.run([&] {
+                DrawingAction& e = w.fields().NewElement;
+                if (S.LineColour != e.ColLinea && e.TipoAzione > 0) e.ColLinea = S.LineColour;
+                // The element in progress is shown again also when a redraw of the whole
+                // drawing on the panel wiped its preview.
+                if (S.ElementButton > 0) w.TracciaElementoAttivo();
+            }))
+            return w.restartScan();
+        trap.section(1257);
+    }
+    w.restartScan();
+}
+}  // namespace
+
+void registerSettingsPanelCommand() {
+    provideCommandHandlers(CommandProvider::SettingsPanel, {{124, openSettingsPanel}});
 }
 
 }  // namespace velpo

@@ -71,7 +71,8 @@ QString settingsPanelEnvironmentTitle();
 // environment's title, caption and information label.
 void ShowSettingsPanel();
 
-// Registers command 124, "Accesso ad Utilità e Settaggi", with the drawing environment.
+// Fills the handler of command 124, "Accesso ad Utilità e Settaggi", in the command table
+// (drawing/DrawingCommands.h).
 void registerSettingsPanelCommand();
 
 }  // namespace velpo

@@ -8,6 +8,7 @@
 #include "dialogs/QuadroSettaggi.h"
 #include "dialogs/QuadroUndo.h"
 #include "drawing/AmbienteDisegno.h"
+#include "drawing/DrawingCommands.h"
 #include "drawing/FileCommands.h"
 #include "drawing/LoadSaveCommands.h"
 #include "drawing/ToolDialogs.h"
@@ -25,6 +26,8 @@ void registerWindows() {
     registerSettingsPanelCommand();
     registerArchiveWindows();
     registerTextWriter();
+    // Every command of the drawing environment has its handler now, or the program stops here.
+    requireEveryCommandHandler();
 }
 
 }  // namespace velpo

@@ -17,7 +17,6 @@
 #include "platform/Twips.h"
 
 #include <QMouseEvent>
-#include <map>
 #include <cmath>
 
 namespace velpo {
@@ -26,82 +25,6 @@ namespace {
 const QChar CR(13);
 QPointer<AmbienteDisegno> g_instance;
 
-std::map<int, AmbienteDisegno::CommandBlock>& commandBlocks() {
-    static std::map<int, AmbienteDisegno::CommandBlock> blocks;
-    return blocks;
-}
-
-struct Command {
-    int index;
-    const char* description;
-    const char* picture;
-};
-const Command Commands[] = {
-    {101, "Primitiva Linea", "cmd-line"},
-    {102, "Primitiva Arco", "cmd-arc"},
-    {103, "Primitiva Rettangolo", "cmd-rectangle"},
-    {104, "Primitiva Ellisse", "cmd-ellipse"},
-    {105, "Modifica Inizio Linea", "cmd-line-start"},
-    {106, "Modifica Fine Linea", "cmd-line-end"},
-    {107, "Modifica Inizio Arco", "cmd-arc-start"},
-    {108, "Modifica Fine Arco", "cmd-arc-end"},
-    {109, "Ruota Intero Arco", "cmd-arc-rotate"},
-    {110, "Modifica Forma Ellisse o Arco", "cmd-ellipse-shape"},
-    {111, "Modifica Grandezza 1", "cmd-resize-1"},
-    {112, "Modifica Grandezza 2", "cmd-resize-2"},
-    {113, "Muove l'Elemento Attivo", "cmd-move"},
-    {114, "Colora Zona", "cmd-fill"},
-    {115, "Scelta Colore Zona", "cmd-fill-colour"},
-    {116, "Scelta Forme Piene o Vuote", "cmd-shapes-empty"},
-    {117, "Fissa le modifiche sul Disegno", "cmd-commit"},
-    {118, "Annulla Operazioni", "cmd-undo"},
-    {119, "Nuovo Disegno", "cmd-new"},
-    {120, "Seleziona un Oggetto", "cmd-select"},
-    {121, "Sceglie/Cambia l'Elemento Attivo", "cmd-pick-element"},
-    {122, "Duplica l'Ultima Primitiva disegnata", "cmd-duplicate"},
-    {123, "Ribalta l'Oggetto Attivo", "cmd-flip"},
-    {124, "Accesso ad Utilità e Settaggi", "cmd-tools"},
-    {125, "Disegna l'Ultimo Oggetto Attivo", "cmd-redraw-object"},
-    {126, "Sceglie fra Copia o Sposta l'Oggetto Selezionato", "cmd-object-copy"},
-    {127, "Elimina Oggetto Selezionato", "cmd-delete"},
-    {128, "Scrittura Testi", "cmd-text"},
-    {129, "Importa Immagine Da File", "cmd-picture"},
-    {130, "Leggi Disegno", "cmd-open"},
-    {131, "Salva Disegno", "cmd-save"},
-    {132, "Stampa Disegno", "cmd-print"},
-    {133, "Chiudi l'Ambiente di Disegno", "cmd-close"},
-};
-
-QString pictureFor(const char* name) { return QStringLiteral(":/pictures/%1.svg").arg(QString::fromLatin1(name)); }
-
-// The error section of each command's block.
-int sectionOf(int index) {
-    if (index >= 101 && index <= 114) return 1204 + 2 * (index - 101);
-    switch (index) {
-    case 115: return 1232;
-    case 116: return 1234;
-    case 117: return 1202;
-    case 118: return 1240;
-    case 119: return 1242;
-    case 120: return 1244;
-    case 121: return 1246;
-    case 122: return 1248;
-    case 123: return 1250;
-    case 124: return 1254;
-    case 125: return 1258;
-    case 126: return 1260;
-    case 127: return 1262;
-    case 128: return 1264;
-    case 129: return 1266;
-    case 130: return 1268;
-    case 131: return 1270;
-    case 132: return 1276;
-    case 133: return 1278;
-    default: return 1290;
-    }
-}
-
-bool busy() { return S.ModifyButton > 0 || S.ElementButton > 0 || S.ObjectMode == 1; }
 bool automaticMode() { return S.OperatingMode == 1 || S.OperatingMode == 2; }
 
 const QString FolderLead = QStringLiteral("  #  Cartella Attiva: « ");
@@ -115,11 +38,9 @@ QString AmbienteDisegno::folderTitle(bool withProgramma) {
            QStringLiteral(" ] » ");
 }
 
-void AmbienteDisegno::registerCommandBlock(int index, CommandBlock block) { commandBlocks()[index] = std::move(block); }
-
 AmbienteDisegno* AmbienteDisegno::instance() { return g_instance && !g_instance->isUnloaded() ? g_instance.data() : nullptr; }
 
-AmbienteDisegno::AmbienteDisegno() : ScanningWindow(101, 133) {
+AmbienteDisegno::AmbienteDisegno() : ScanningWindow(FirstDrawingCommand, LastDrawingCommand) {
     g_instance = this;
     setWindowTitle(QStringLiteral("|"));
     setClientSizeTwips(15270, 11145);
@@ -150,7 +71,7 @@ void AmbienteDisegno::buildLayout() {
     placeTwips(divider, 3255, 0, 45, 795);
     divider->setColours(colours::White, colours::White);
 
-    for (const Command& c : Commands) {
+    for (const DrawingCommand& c : drawingCommands()) {
         const int i = c.index;
         double left = 0, top = 0, width = 705, height = 660;
         if (i <= 104) {
@@ -168,7 +89,7 @@ void AmbienteDisegno::buildLayout() {
             top = 690 + 750 * (i - 120);
         }
         auto* b = addButton(i, left, top, width, height, 45);
-        b->setPicture(pictureFor(c.picture));
+        b->setPicture(c.picturePath());
         if (i == 119) b->setFont(classicFont(QStringLiteral("Arial"), 11.25, true));
         if (i == 128) placeTwips(frames_.at(i), 14460, top - 45, 795, 750);
         frames_.at(i)->setColour(colours::Red);
@@ -212,9 +133,8 @@ void AmbienteDisegno::buildLayout() {
 }
 
 QString AmbienteDisegno::description(int index) const {
-    for (const Command& c : Commands)
-        if (c.index == index) return QString::fromUtf8(c.description);
-    return {};
+    const DrawingCommand* c = drawingCommand(index);
+    return c ? c->descriptionText() : QString();
 }
 
 QCursor AmbienteDisegno::pointer() {
@@ -265,9 +185,9 @@ void AmbienteDisegno::AttivaAmbienteDisegno() {
             setCursor(pointer());
             canvas_->setCursor(pointer());
             f_.ShapeFillFlag = 1;
-            buttons_.at(116)->setPicture(pictureFor("cmd-shapes-empty"));
+            buttons_.at(116)->setPicture(drawingCommand(116)->picturePath());  // empty shapes
             S.ObjectCopyOrMove = 1;
-            buttons_.at(126)->setPicture(pictureFor("cmd-object-copy"));
+            buttons_.at(126)->setPicture(drawingCommand(126)->picturePath());  // copy
             S.PaperFormat = 1;
             S.MoveStepLevel = 2;
             S.MoveStep = 50;
@@ -584,36 +504,14 @@ void AmbienteDisegno::TastoDisegno_Click(int index) {
             restartScan();
         });
     } else {
-        trap.section(sectionOf(index));
+        const DrawingCommand* command = drawingCommand(index);
+        trap.section(command ? command->section : NoCommandSection);
         ok = trap.runWhole([&] {
-            switch (index) {
-            case 101:
-            case 102:
-            case 103:
-            case 104: newShape(index); break;
-            case 105:
-            case 106:
-            case 107:
-            case 108:
-            case 109:
-            case 110:
-            case 111:
-            case 112:
-            case 113: editCommand(index); break;
-            case 114: newFill(); break;
-            case 117: commit(); break;
-            case 118: cancelOrUndo(); break;
-            case 120: newSelectionRectangle(); break;
-            case 133: closeEnvironment(); break;
-            default:
-                if (auto it = commandBlocks().find(index); it != commandBlocks().end()) {
-                    it->second(*this);
-                    break;
-                }
-                // Commands whose work is not available yet only beep.
-                refuse();
-                break;
-            }
+            // A copy: the row's handler may be replaced while this one runs.
+            const CommandHandler handler = command ? command->handler : CommandHandler();
+            if (handler) return handler(*this);
+            // No command, or a row a test left without a handler: it only beeps.
+            refuse();
         });
     }
     if (!ok) {
@@ -660,7 +558,7 @@ void AmbienteDisegno::newShape(int index) {
 
 void AmbienteDisegno::newFill() {
     if (S.ActionCount == 0) return refuse();
-    if (S.ModifyButton > 0 || S.ElementButton > 0) return refuse();
+    if (editInProgress()) return refuse();
     S.ElementButton = 114;
     S.ModifyButton = 114;
     DrawingAction e;
@@ -860,7 +758,7 @@ void AmbienteDisegno::cancelOrUndo() {
         canvas_->refresh();
         return restartScan();
     }
-    if (S.ModifyButton > 0 || S.ElementButton > 0) {
+    if (editInProgress()) {
         stopDirectionRepeat();
         if (S.ElementButton == 114) {
             showCrosshair(false);

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing environment: the full-screen window with the canvas, the 33 scanned command
 // buttons, the status row, the element in progress and the active object.
+#include "drawing/DrawingCommands.h"
 #include "drawing/Selection.h"
 #include "frame/DrawingAction.h"
 #include "frame/ScanningWindow.h"
@@ -90,12 +91,14 @@ public:
     // one after the settings panel.
     static QString folderTitle(bool withProgramma);
 
-    // The block of a command that another module provides: it runs inside the dispatcher's
-    // error trap, after its section is set, and ends with its own step R or refusal.
-    using CommandBlock = std::function<void(AmbienteDisegno&)>;
-    static void registerCommandBlock(int index, CommandBlock block);
+    // Puts a stand-in in the place of a command's handler (see replaceCommandHandler).
+    using CommandBlock = CommandHandler;
+    static void registerCommandBlock(int index, CommandBlock block) { replaceCommandHandler(index, std::move(block)); }
 
 private:
+    // The command table names the blocks below as the environment's own handlers.
+    friend struct DrawingCommandTable;
+
     void buildLayout();
     void showToolDescription(const QString& description);
 

@@ -1,6 +1,7 @@
 #include "drawing/FileCommands.h"
 
 #include "drawing/AmbienteDisegno.h"
+#include "drawing/DrawingCommands.h"
 #include "drawing/Printing.h"
 #include "drawing/UndoSnapshots.h"
 #include "frame/QuadroMessaggi.h"
@@ -11,8 +12,6 @@
 namespace velpo {
 
 namespace {
-bool busy() { return S.ModifyButton > 0 || S.ElementButton > 0 || S.ObjectMode == 1; }
-
 // 119: an empty, unnamed, never saved drawing; the undo timeline starts again.
 void newDrawing(AmbienteDisegno& w) {
     if (busy()) return w.refuse();
@@ -32,8 +31,7 @@ void printDrawing(AmbienteDisegno& w) {
 }  // namespace
 
 void registerNewDrawingAndPrintCommands() {
-    AmbienteDisegno::registerCommandBlock(119, newDrawing);
-    AmbienteDisegno::registerCommandBlock(132, printDrawing);
+    provideCommandHandlers(CommandProvider::FileCommands, {{119, newDrawing}, {132, printDrawing}});
 }
 
 }  // namespace velpo

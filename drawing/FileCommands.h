@@ -4,7 +4,7 @@
 
 namespace velpo {
 
-// Registers the blocks of 119 and 132 with the drawing environment's dispatcher.
+// Fills the handlers of 119 and 132, its rows of the command table (drawing/DrawingCommands.h).
 void registerNewDrawingAndPrintCommands();
 
 }  // namespace velpo

@@ -5,6 +5,7 @@
 #include "archive/FolderCreation.h"
 #include "archive/Saving.h"
 #include "drawing/AmbienteDisegno.h"
+#include "drawing/DrawingCommands.h"
 #include "drawing/UndoSnapshots.h"
 #include "frame/DialogRegistry.h"
 #include "frame/ErrorReporting.h"
@@ -20,8 +21,6 @@ namespace velpo {
 
 namespace {
 const QChar CR(13);
-
-bool busy() { return S.ModifyButton > 0 || S.ElementButton > 0 || S.ObjectMode == 1; }
 
 QString lines(std::initializer_list<QString> l) { return QStringList(l).join(CR); }
 
@@ -211,8 +210,7 @@ void saveDrawing(AmbienteDisegno& w) {
 }  // namespace
 
 void registerLoadSaveCommands() {
-    AmbienteDisegno::registerCommandBlock(130, loadDrawing);
-    AmbienteDisegno::registerCommandBlock(131, saveDrawing);
+    provideCommandHandlers(CommandProvider::LoadSaveCommands, {{130, loadDrawing}, {131, saveDrawing}});
 }
 
 }  // namespace velpo

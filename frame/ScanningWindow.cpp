@@ -3,8 +3,7 @@
 #include "frame/ConfigStorage.h"
 #include "frame/State.h"
 #include "platform/Application.h"
-
-#include <cstdio>
+#include "platform/Tracing.h"
 
 namespace velpo {
 
@@ -92,13 +91,10 @@ void ScanningWindow::Activate() {
 }
 
 void ScanningWindow::clickFromKeys(int index) {
-    // The end-to-end tests ask, through the environment, which button each select switch acted
-    // on: in the automatic modes that is the button highlighted when the program took the key.
-    static const bool trace = !qEnvironmentVariableIsEmpty("VELPO_TRACE_SELECT");
-    if (trace) {
-        std::fprintf(stderr, "velpo-select %s %d\n", metaObject()->className(), index);
-        std::fflush(stderr);
-    }
+    // The end-to-end tests ask, through the category velpo.select, which button each select
+    // switch acted on: in the automatic modes that is the button highlighted when the program
+    // took the key.
+    qCDebug(traceSelect, "velpo-select %s %d", metaObject()->className(), index);
     Click(index);
 }
 

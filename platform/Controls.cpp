@@ -1,6 +1,7 @@
 #include "platform/Controls.h"
 
 #include "platform/Application.h"
+#include "platform/Tracing.h"
 #include "platform/Twips.h"
 
 #include <QMouseEvent>
@@ -9,7 +10,6 @@
 #include <QSvgRenderer>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 namespace velpo {
 
@@ -178,15 +178,14 @@ void HighlightFrame::setColour(VbColour c) {
 void HighlightFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), toQColor(colour_));
-    // The start-up benchmark asks, through the environment, for the moment the first highlight
-    // is painted (monotonic clock, nanoseconds).
-    static bool traced = qEnvironmentVariableIsEmpty("VELPO_TRACE_FIRST_HIGHLIGHT");
-    if (!traced) {
+    // The start-up benchmark asks, through the category velpo.firsthighlight, for the moment
+    // the first highlight is painted (monotonic clock, nanoseconds).
+    static bool traced = false;
+    if (!traced && traceFirstHighlight().isDebugEnabled()) {
         traced = true;
-        std::fprintf(stderr, "velpo-first-highlight %lld\n",
-                     (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch()).count());
-        std::fflush(stderr);
+        const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch()).count();
+        qCDebug(traceFirstHighlight, "velpo-first-highlight %lld", now);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 
 #include "platform/Error.h"
+#include "platform/Tracing.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace velpo {
@@ -25,11 +25,7 @@ std::atomic<int> g_filesOpened{0};
 // threads too.
 void noteFileOpened(const QString& file) {
     ++g_filesOpened;
-    static const bool trace = !qEnvironmentVariableIsEmpty("VELPO_TRACE_DATABASE_FILES");
-    if (trace) {
-        std::fprintf(stderr, "velpo-database-file %s\n", QFile::encodeName(file).constData());
-        std::fflush(stderr);
-    }
+    qCDebug(traceDatabaseFiles, "velpo-database-file %s", QFile::encodeName(file).constData());
 }
 
 [[noreturn]] void raiseEngine(sqlite3* db, int rc, const QString& context = {}) {

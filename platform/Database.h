@@ -65,9 +65,9 @@ public:
     // How long a statement of this connection waits for a lock that another connection holds
     // before it fails; BusyTimeoutMs from the opening on.
     void setBusyTimeout(int ms);
-    // How many database files this process has handed to the engine to open or create. When
-    // VELPO_TRACE_DATABASE_FILES is set, each one is also written to the standard error as a
-    // line "velpo-database-file " and its path.
+    // How many database files this process has handed to the engine to open or create. With the
+    // category velpo.database.files on (platform/Tracing.h), each one is also traced as a line
+    // "velpo-database-file " and its path.
     static int filesOpened();
 
     ~Database();

@@ -1,27 +1,61 @@
 #!/usr/bin/env python3
 """Makes small faults mechanically in the program's own sources and says which ones the tests miss.
 
-Called by scripts/mutants --generate N --seed S [--jobs J] [--list] [--only I,J...] [FOLDER...].
+Called by scripts/mutants --generate N --seed S [--jobs J] [--list] [--only I,J...]
+[--previous LOG] [FOLDER...]; scripts/mutants --generate N --help prints this.
 
 The faults are drawn from the sources of the program's folders (platform, frame, archive, drawing,
 dialogs, or the folders given), a file at a time in proportion to its lines, then a place in it
 among every place where one of these changes applies:
   relop     a comparison or a logical operator replaced
   negate    the condition of an if or a while negated
-  const     an integer constant moved by one
+  const     an integer constant moved by one; a twip measure of a layout moved by 15 (below)
   plusminus + and - swapped
   string    one character of a string literal changed
-  call      one statement that calls something deleted
+  call      one statement that calls something deleted; not a call that sets a default (below)
   bool      a returned bool inverted
   case      a case of a switch dropped
 The same seed over the same sources gives the same faults.
 
+Two rules leave out faults that no test could tell apart by construction:
+- A twip measure moves by 15 twips, one pixel, since at 15 twips a pixel one twip more or less
+  rounds to the same pixel (0 becomes 15). A constant is a twip measure when it is a multiple of
+  15 (0 included), its file places controls in twips (it calls a function whose name ends in
+  Twips), and it stands where a twip measure goes: an argument of a call whose name ends in Twips, or an argument, a field of a
+  table's row or a variable (an assignment or an initialisation) whose name ends in left, top,
+  width, height, margin or size (a plural too), as the parameters of the program's functions and
+  named lambdas and the fields of its structures are named. A pixel figure named so in such a
+  file is moved by 15 too: a larger fault, never one that cannot be told apart.
+- A deleted call that only sets a property to the value its object has from the start is not
+  made: setRenderHint(QPainter::Antialiasing, SmoothPixmapTransform or LosslessImageRendering,
+  false) (a painter begins with them off), setLineWidth(1), setMidLineWidth(0) and
+  setWordWrap(false) (a frame's or label's own values), each only while no program source sets
+  the same property to another value anywhere (see DEFAULT_SETTERS).
+
 Each fault is applied in a copy of the tree under build-mutants/ (one copy a worker, several at
 once), built, and tested: the test binary of the fault's own folder first, then the other test
-binaries, then the rest of the suite through ctest (the end-to-end and disk-full runs). A fault is
-"caught" as soon as one of them fails (or outlasts its time limit), "MISSED" only when the whole
-suite passes, "no build" when the broken tree does not compile. Faults judged equivalent (no
-behaviour can tell them apart) are listed in tests/mutants-equivalent.txt and left out of the count.
+binaries, then the rest of the suite through ctest (the end-to-end and disk-full runs). Each copy
+first runs every stage without a fault: a copy where any stage fails tries nothing, and the times
+of that run set the time limits under a fault (four times the binary's own time, at least a
+minute; in the last stage, for each test without a limit of its own (the end-to-end tests have
+300 seconds), four times its longest test, at least two minutes, and for the whole stage four
+times its time, at least ten minutes). A fault is "caught" as soon as one of them fails or
+outlasts its limit, and its line says what caught it: `caught (velpo_drawing_tests)`,
+`caught (timeout: velpo_drawing_tests)`, `caught (end to end EndToEnd.Name)`,
+`caught (timeout: end to end EndToEnd.Name)`. It is "MISSED" only when the whole suite passes,
+"no build" when the broken tree does not compile.
+
+Faults judged equivalent (no behaviour can tell them apart) are listed in
+tests/mutants-equivalent.txt, and faults that a behaviour would tell apart only where the tests
+cannot go (a real printer, a window manager) in tests/mutants-unreachable.txt, kept apart; both
+are left out of the count, counted on their own, never tried, nor taken from an earlier run
+(a judgement made since wins over an earlier result). An entry is keyed by its file, its lines before and after the change, and the
+context of those lines (scripts/mutants_keys.py), never by a line number; an entry whose lines
+no longer stand in its file with that context is reported stale at the start of the run.
+
+The output's first line names the digest of the program sources (platform, frame, archive,
+drawing, dialogs, app, resources; not the tests): --previous takes over an earlier run's results
+only when its first line names the same digest.
 """
 
 import argparse
@@ -35,6 +69,10 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+import mutants_keys  # noqa: E402  (scripts/mutants_keys.py: places, contexts, the sources' digest)
+
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM_FOLDERS = ["platform", "frame", "archive", "drawing", "dialogs"]
 UNIT_BINARIES = {
@@ -47,6 +85,17 @@ UNIT_BINARIES = {
 # The folders whose tests see a folder's code, likeliest first after its own.
 LIKELY_ORDER = ["dialogs", "drawing", "archive", "frame", "platform"]
 EQUIVALENT_LIST = os.path.join(HERE, "tests", "mutants-equivalent.txt")
+# Faults that a behaviour would tell apart, but only where the tests cannot go (a real printer, a
+# window manager): kept apart from the equivalents, and out of the count as they are.
+UNREACHABLE_LIST = os.path.join(HERE, "tests", "mutants-unreachable.txt")
+JUDGED_LISTS = [(EQUIVALENT_LIST, "equivalent"), (UNREACHABLE_LIST, "cannot be reached here")]
+# The last stage: the real program end to end and the disk-full runners, through ctest. Its
+# fault-free run in each copy sets its limits under a fault: four times the longest test (at least
+# LastStageTestFloor seconds) for each test, four times the whole (at least LastStageFloor).
+LastStage = "EndToEnd|DiskFull"
+LastStageBaselineTimeout = 1800
+LastStageTestFloor = 120
+LastStageFloor = 600
 KEYWORDS_NOT_CALLS = {
     "return", "if", "for", "while", "switch", "delete", "new", "throw", "case", "else", "do",
     "sizeof", "static_assert", "Q_UNUSED", "Q_ASSERT", "assert", "Q_OBJECT", "Q_DECLARE_METATYPE",
@@ -193,7 +242,9 @@ RELOPS = {
 }
 
 
-def sites_of(text):
+def sites_of(text, facts=None):
+    """The sites of one file; with facts (the program sources as a whole), the faults that could
+    not be told apart are left out or made larger (see Facts)."""
     code, strings = classify(text)
     masked = code_only(text, code)
     sites = []
@@ -227,10 +278,10 @@ def sites_of(text):
         if len(digits) > 1 and digits.startswith("0"):  # octal: leave it
             continue
         value = int(digits)
-        if value == 0:
-            choices = ["1"]
-        else:
-            choices = [str(value + 1), str(value - 1)]
+        twips = facts is not None and value % TwipsPerPixel == 0 and facts.is_twip_measure(text, masked, m.start(1))
+        # A twip measure of a layout moves by a pixel: one twip more or less rounds to the same one.
+        step = TwipsPerPixel if twips else 1
+        choices = [str(step)] if value == 0 else [str(value + step), str(value - step)]
         sites.append(("const", m.start(1), m.end(1), choices))
 
     for m in re.finditer(r"(?<=[\w)\]]) (\+|-|\+=|-=) (?=[\w(])", masked):
@@ -264,6 +315,8 @@ def sites_of(text):
         stmt = masked[start:end]
         # An expression statement whose outermost form is the call: `f(...);`, `a.b(...).c(...);`.
         if re.search(r"[^=!<>]=[^=]", stmt.split("(", 1)[0]) or "{" in stmt:
+            continue
+        if facts and facts.sets_only_a_default(stmt):
             continue
         sites.append(("call", start, end, [";"]))
 
@@ -311,6 +364,150 @@ def sites_of(text):
             continue
         sites.append(("case", start, end, [""]))
     return sites
+
+
+# ---------------------------------------------------------------------------------------------
+# Faults left out or made larger by construction, because the smaller one could not be told apart.
+
+TwipsPerPixel = 15
+# A name of a layout measure: a parameter, a field or a variable that takes a place or a size.
+GEOMETRY_NAME = re.compile(r"(left|top|width|height|margin|size)s?$", re.IGNORECASE)
+NOT_CALLS = {"if", "while", "for", "switch", "return", "sizeof", "catch", "decltype", "alignof"}
+# Calls that set a property to the value its object has when it is made (a painter: when it
+# begins). Deleting one is left out only while no program source sets that property to anything
+# else, so every object of the kind keeps the value all its life.
+DEFAULT_SETTERS = [
+    # (the call as it stands, the same call with any value: if this one finds another, keep it)
+    (r"setRenderHint\(\s*QPainter::(Antialiasing|SmoothPixmapTransform|LosslessImageRendering)\s*,\s*false\s*\)",
+     r"setRenderHints?\(\s*(?:QPainter::\w+\s*\|\s*)*QPainter::{0}\b[^;]*"),
+    (r"setLineWidth\(\s*1\s*\)", r"setLineWidth\([^;]*"),
+    (r"setMidLineWidth\(\s*0\s*\)", r"setMidLineWidth\([^;]*"),
+    (r"setWordWrap\(\s*false\s*\)", r"setWordWrap\([^;]*"),
+]
+
+
+class Facts:
+    """What the program sources say as a whole: the parameter names of their functions, the
+    field names of their structures, and which calls only ever set a property to its default."""
+
+    def __init__(self, texts):
+        self.params = {}
+        self.fields = {}
+        masked_all = []
+        for text in texts:
+            code, _ = classify(text)
+            masked = code_only(text, code)
+            masked_all.append(masked)
+            declarations = re.finditer(
+                r"\b(\w+)\s*(?:=\s*\[[^\]]*\]\s*)?\(([^()]*)\)\s*(?:const\s*)?(?:override\s*)?(?:noexcept\s*)?(?:->\s*[\w:<>*& ]+)?[;{]",
+                masked)  # functions, and lambdas given a name
+            for m in declarations:
+                names = []
+                for param in m.group(2).split(","):
+                    param = param.split("=", 1)[0].strip()
+                    words = re.findall(r"[A-Za-z_]\w*", param)
+                    if len(words) < 2:
+                        names = []
+                        break
+                    names.append(words[-1])
+                if names:
+                    self.params.setdefault(m.group(1), []).append(names)
+            for m in re.finditer(r"\bstruct\s+(\w+)\s*\{([^{}]*)\}", masked):
+                names = []
+                for decl in m.group(2).split(";"):
+                    decl = re.sub(r"\[[^\]]*\]|=[^,]*", "", decl).strip()
+                    if not decl:
+                        continue
+                    parts = decl.split(",")
+                    first = re.findall(r"[A-Za-z_]\w*", parts[0])
+                    if len(first) < 2:
+                        continue
+                    names.append(first[-1])
+                    names += [p.strip() for p in parts[1:]]
+                self.fields[m.group(1)] = names
+        self.masked_all = masked_all
+        self._defaults = {}
+
+    def sets_only_a_default(self, stmt):
+        """Whether a call statement only sets a property to the value it has anyway."""
+        for call, same_property in DEFAULT_SETTERS:
+            m = re.search(r"(?:^|[.>]|\s)" + call + r"\s*;$", stmt.strip())
+            if not m:
+                continue
+            other = same_property.format(m.group(1)) if m.groups() else same_property
+            key = (call, other)
+            if key not in self._defaults:
+                self._defaults[key] = all(re.fullmatch(call, found.rstrip().rstrip(";").rstrip())
+                                          for masked in self.masked_all
+                                          for found in re.findall(other, masked))
+            return self._defaults[key]
+        return False
+
+    def is_twip_measure(self, text, masked, at):
+        """Whether the integer constant at `at` is a twip measure of a layout: the file places
+        controls in twips (it calls a function whose name ends in Twips), and the constant is an
+        argument of such a call, or stands where a parameter (of a function or of a lambda given a
+        name), a field of a table's row or a variable named as a place or a size (a name that ends
+        in left, top, width, height, margin or size) takes it."""
+        if not re.search(r"\w+Twips\s*\(", masked):
+            return False
+        depth = 0
+        commas = 0
+        k = at - 1
+        segment_start = 0
+        opener = ""
+        while k >= 0:
+            ch = masked[k]
+            if ch in ")]}":
+                depth += 1
+            elif ch in "([{":
+                if depth == 0:
+                    opener = ch
+                    break
+                depth -= 1
+            elif depth == 0 and ch == ",":
+                commas += 1
+                segment_start = segment_start or k + 1
+            elif depth == 0 and ch == ";":
+                opener = ";"
+                break
+            k -= 1
+        segment_start = segment_start or k + 1
+        before = masked[:k].rstrip()
+        if opener == "(":
+            name = re.search(r"(\w*)$", before).group(1)
+            if not name or name in NOT_CALLS:
+                return False
+            if name.endswith("Twips"):
+                return True
+            return any(len(p) > commas and GEOMETRY_NAME.search(p[commas]) for p in self.params.get(name, []))
+        if opener == "{" and not re.search(r"(\)|\belse|\bdo|\btry|:|;|\})$", before):
+            declared = re.search(r"(\w+)\s+(\w+)\s*(\[[^\]]*\])?\s*=?$", before)
+            if declared and not before.endswith((",", "{")):
+                kind, name = declared.group(1), declared.group(2)
+                if kind in self.fields:  # one structure given whole
+                    f = self.fields[kind]
+                    return len(f) > commas and GEOMETRY_NAME.search(f[commas]) is not None
+                return GEOMETRY_NAME.search(name) is not None  # an array of measures
+            # A row of a table of structures: its type stands before the table's own brace.
+            d = 0
+            j = k - 1
+            while j >= 0:
+                if masked[j] in ")]}":
+                    d += 1
+                elif masked[j] in "([{":
+                    if d == 0:
+                        break
+                    d -= 1
+                j -= 1
+            if j < 0 or masked[j] != "{":
+                return False
+            table = re.search(r"(\w+)\s+\w+\s*\[[^\]]*\]\s*=?$", masked[:j].rstrip())
+            f = self.fields.get(table.group(1), []) if table else []
+            return len(f) > commas and GEOMETRY_NAME.search(f[commas]) is not None
+        # The top of a statement or a declaration: the variable it sets.
+        assigned = list(re.finditer(r"(\w+)\s*(?:\[[^\]]*\])?\s*[-+]?=(?!=)", masked[segment_start:at]))
+        return bool(assigned) and GEOMETRY_NAME.search(assigned[-1].group(1)) is not None
 
 
 def returns_bool(masked, at, line_starts):
@@ -391,6 +588,9 @@ class Fault:
         last_new = last_old - (end - start) + len(replacement)
         self.old_lines = " ".join(text[first:last_old].split())
         self.new_lines = " ".join(self.mutated[first:last_new].split())
+        # The lines around the ones changed (scripts/mutants_keys.py): the fault's key in the
+        # list of equivalents, with its file and its lines before and after.
+        self.context = mutants_keys.context_of(text.split("\n"), self.line - 1, text.count("\n", 0, end))
 
     def change(self):
         old = " ".join(self.old_lines.split())
@@ -412,15 +612,17 @@ def program_files(folders):
     return files
 
 
-def generate(n, seed, folders):
+def generate(n, seed, folders, rules=True):
     rng = random.Random(seed)
     files = program_files(folders)
     texts = {}
-    sites = {}
-    for f in files:
+    for f in program_files(PROGRAM_FOLDERS):
         with open(os.path.join(HERE, f), encoding="utf-8") as fh:
             texts[f] = fh.read()
-        sites[f] = sites_of(texts[f])
+    facts = Facts([texts[f] for f in sorted(texts)]) if rules else None
+    sites = {}
+    for f in files:
+        sites[f] = sites_of(texts[f], facts)
     weights = [texts[f].count("\n") if sites[f] else 0 for f in files]
     if sum(weights) == 0:
         return []
@@ -447,37 +649,60 @@ def generate(n, seed, folders):
 
 
 def equivalent_of(equivalents, f):
-    return equivalents.get((f.path, f.old_lines, f.new_lines, f.line)) or \
-        equivalents.get((f.path, f.old_lines, f.new_lines))
+    """The result a judged fault stands for, "equivalent (why)" or "cannot be reached here
+    (why)"; None for a fault not judged."""
+    return equivalents.get((f.path, f.old_lines, f.new_lines, f.context))
 
 
 def read_equivalents():
-    """The faults judged equivalent: blocks of `file:`, `from:`, `to:`, `why:` lines (from and to
-    are the lines the fault changes, before and after, with runs of blanks made one), and `line:`
-    where the same change could stand in more than one place of the file."""
+    """The faults judged equivalent or out of the tests' reach, from both lists: blocks of
+    `file:`, `from:`, `to:`, `context:` and `why:` lines. from and to are the whole lines the
+    fault changes, before and after, with runs of blanks made one; context is the digest of the
+    lines around them (scripts/mutants_keys.py). Returns {(file, from, to, context): result}."""
     out = {}
-    if not os.path.exists(EQUIVALENT_LIST):
-        return out
-    entry = {}
-    with open(EQUIVALENT_LIST, encoding="utf-8") as fh:
-        for raw in fh.read().split("\n") + [""]:
-            if raw.startswith("#"):
-                continue
-            if not raw.strip():
-                if entry:
-                    key = (entry.get("file", ""), " ".join(entry.get("from", "").split()),
-                           " ".join(entry.get("to", "").split()))
-                    if entry.get("line"):  # the same change stands elsewhere in the file too
-                        key = key + (int(entry["line"]),)
-                    if not entry.get("why"):
-                        sys.exit(f"{EQUIVALENT_LIST}: an entry without a reason: {key}")
-                    out[key] = entry["why"]
-                entry = {}
-                continue
-            field, _, value = raw.partition(":")
-            if field not in ("file", "line", "from", "to", "why"):
-                sys.exit(f"{EQUIVALENT_LIST}: line not understood: {raw}")
-            entry[field] = value.strip()
+    for path, verdict in JUDGED_LISTS:
+        if not os.path.exists(path):
+            continue
+        entry = {}
+        with open(path, encoding="utf-8") as fh:
+            for raw in fh.read().split("\n") + [""]:
+                if raw.startswith("#"):
+                    continue
+                if not raw.strip():
+                    if entry:
+                        key = (entry.get("file", ""), " ".join(entry.get("from", "").split()),
+                               " ".join(entry.get("to", "").split()), entry.get("context", ""))
+                        if not entry.get("why") or not entry.get("context"):
+                            sys.exit(f"{path}: an entry without a reason or a context: {key}")
+                        if key in out:
+                            sys.exit(f"{path}: an entry judged twice: {key}")
+                        out[key] = f"{verdict} ({entry['why']})"
+                    entry = {}
+                    continue
+                field, _, value = raw.partition(":")
+                if field not in ("file", "from", "to", "context", "why"):
+                    sys.exit(f"{path}: line not understood: {raw}")
+                entry[field] = value.strip()
+    return out
+
+
+def stale_equivalents(equivalents):
+    """The entries whose lines no longer stand in their file with their context: each as a line
+    that says where their lines stand now, if anywhere."""
+    out = []
+    texts = {}
+    for (path, old, new, context), why in equivalents.items():
+        if path not in texts:
+            full = os.path.join(HERE, path)
+            texts[path] = open(full, encoding="utf-8").read() if os.path.isfile(full) else ""
+        text = texts[path]
+        lines = text.split("\n")
+        places = mutants_keys.line_places(text, old)
+        if any(mutants_keys.context_of(lines, a, b) == context for a, b in places):
+            continue
+        now = ", ".join(f"line {a + 1} context {mutants_keys.context_of(lines, a, b)}" for a, b in places)
+        out.append(f"stale {why.split(' (', 1)[0]}: {path}: {old}  (context {context}; "
+                   f"{'its lines stand at ' + now if now else 'its lines stand nowhere'})")
     return out
 
 
@@ -485,14 +710,21 @@ def read_equivalents():
 # Running.
 
 def run(cmd, log, cwd=None, env=None, timeout=None):
+    """Runs cmd with its output added to log; its exit status, or "timeout" when it outlasted
+    timeout seconds (it is then stopped with everything it started)."""
     with open(log, "ab") as out:
         out.write(("\n$ " + " ".join(cmd) + "\n").encode())
         out.flush()
+        p = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT,
+                             start_new_session=True)
         try:
-            p = subprocess.run(cmd, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT,
-                               timeout=timeout, start_new_session=True)
-            return p.returncode
+            return p.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
+            try:
+                os.killpg(p.pid, 9)
+            except ProcessLookupError:
+                pass
+            p.wait()
             out.write(b"\n(time limit passed)\n")
             return "timeout"
 
@@ -549,11 +781,48 @@ class Worker:
         self.limits = {}
         for b in UNIT_BINARIES.values():
             began = time.time()
-            if not self.unit_run([b], log, 1800):
+            if self.unit_run([b], log, 1800):
                 run(["echo", f"{b} fails without any fault"], log)
                 return False
             self.limits[b] = max(60.0, 4 * (time.time() - began))
+        # The last stage the same way: it must pass without a fault, and its times set its limits.
+        began = time.time()
+        failed, times = self.last_stage(log, LastStageBaselineTimeout, LastStageBaselineTimeout)
+        if failed:
+            run(["echo", f"the end-to-end and disk-full runs fail without any fault: {failed}"], log)
+            return False
+        self.last_test_limit = max(LastStageTestFloor, 4 * max(times.values(), default=0))
+        self.last_limit = max(LastStageFloor, 4 * (time.time() - began))
         return True
+
+    def last_stage(self, log, test_limit=None, limit=None):
+        """The end-to-end and disk-full runs through ctest. Returns (what failed, or "" when all
+        passed, skipped ones included; the time of each test that passed)."""
+        out = f"{log}.ctest"
+        open(out, "w").close()
+        status = run(["ctest", "--test-dir", self.build, "-R", LastStage, "-j", "4", "--timeout",
+                      str(int(test_limit or self.last_test_limit)), "--output-on-failure"], out,
+                     env=self.env, timeout=limit or self.last_limit)
+        with open(out, encoding="utf-8", errors="replace") as fh:
+            text = fh.read()
+        with open(log, "a", encoding="utf-8") as fh:
+            fh.write(text)
+        times = {m.group(1): float(m.group(2))
+                 for m in re.finditer(r"Test\s+#\d+: (\S+)[^\n]*?\s+Passed\s+([\d.]+) sec", text)}
+        if status == "timeout":
+            return "timeout: end to end (the whole stage)", times
+        if status == 0:
+            return "", times
+        # "  3 - EndToEnd.Something (Timeout)" under "The following tests FAILED:".
+        # (a parameterised test's name is followed by its parameter: "  # GetParam() = ...").
+        failed = re.findall(r"^\s*\d+ - (\S+)[^\n]*\(([^()\n]*)\)[ \t]*$",
+                            text.split("The following tests FAILED:")[-1], re.M)
+        timed_out = [name for name, why in failed if why == "Timeout"]
+        if timed_out:
+            return "timeout: end to end " + " ".join(timed_out), times
+        if failed:
+            return "end to end " + " ".join(name for name, _ in failed), times
+        return f"end to end (ctest ended with {status})", times
 
     def make(self, log, target, jobs=None):
         cmd = ["cmake", "--build", self.build, "-j", str(jobs or self.jobs)]
@@ -562,62 +831,65 @@ class Worker:
         return run(cmd, log, env=self.env)
 
     def unit_run(self, binaries, log, unit_timeout=None):
-        """Runs the test binaries side by side; False as soon as one fails (the others are
-        stopped), True when all pass."""
+        """Runs the test binaries side by side. Returns "" when all pass, else as soon as one
+        fails (the others are stopped) which one failed, "timeout: " before the names of those
+        still running when the time limit passed."""
         procs = []
         for b in binaries:
             out = open(f"{log}.{b}", "wb")
             p = subprocess.Popen([os.path.join(self.build, "tests", b), "--gtest_filter=-DiskFull*",
                                   "--gtest_brief=1", "--gtest_fail_fast"], cwd=self.dir, env=self.env,
                                  stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
-            procs.append((p, out))
+            procs.append((p, out, b))
         if unit_timeout is None:
             unit_timeout = max(self.limits[b] for b in binaries)
         deadline = time.time() + unit_timeout
-        failed = False
+        failed = ""
         try:
             while procs and not failed:
-                for p, out in list(procs):
+                for p, out, b in list(procs):
                     status = p.poll()
                     if status is None:
                         continue
-                    procs.remove((p, out))
+                    procs.remove((p, out, b))
                     out.close()
-                    if status != 0:
-                        failed = True
-                if time.time() > deadline:
-                    failed = True  # a fault that makes a test hang is caught by the time limit
+                    if status != 0 and not failed:
+                        failed = b
+                if not failed and procs and time.time() > deadline:
+                    # A fault that makes a test hang is caught by the time limit.
+                    failed = "timeout: " + " ".join(b for _, _, b in procs)
                 time.sleep(0.2)
         finally:
-            for p, out in procs:
+            for p, out, _ in procs:
                 try:
                     os.killpg(p.pid, 9)
                 except ProcessLookupError:
                     pass
                 p.wait()
                 out.close()
-        return not failed
+        return failed
 
     def test(self, fault, log, unit_timeout):
-        """'caught', 'MISSED' or 'no build'."""
+        """'caught (what caught it)', 'MISSED' or 'no build'."""
         folder = fault.path.split("/", 1)[0]
         own = UNIT_BINARIES[folder]
         others = [UNIT_BINARIES[f] for f in LIKELY_ORDER if f != folder]
         # The fault's own folder first, then the other test binaries at once.
         if self.make(log, own) != 0:
             return "no build"
-        if not self.unit_run([own], log):
-            return "caught"
+        failed = self.unit_run([own], log)
+        if failed:
+            return f"caught ({failed})"
         if self.make(log, " ".join(others)) != 0:
             return "no build"
-        if not self.unit_run(others, log):
-            return "caught"
+        failed = self.unit_run(others, log)
+        if failed:
+            return f"caught ({failed})"
         # The rest of the suite: the real program end to end and the disk-full runners.
         if self.make(log, None) != 0:
             return "no build"
-        status = run(["ctest", "--test-dir", self.build, "-R", "EndToEnd|DiskFull", "-j", "4",
-                      "--timeout", "300", "--output-on-failure"], log, env=self.env)
-        return "MISSED" if status == 0 else "caught"
+        failed, _ = self.last_stage(log)
+        return f"caught ({failed})" if failed else "MISSED"
 
     def try_fault(self, fault, log, unit_timeout):
         target = os.path.join(self.copy, fault.path)
@@ -634,7 +906,8 @@ class Worker:
 
 
 def main():
-    ap = argparse.ArgumentParser(prog="scripts/mutants --generate")
+    ap = argparse.ArgumentParser(prog="scripts/mutants --generate", description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--generate", type=int, required=True, metavar="N")
     ap.add_argument("--seed", type=int, required=True)
     ap.add_argument("--jobs", type=int, default=0, help="copies built and tested at once")
@@ -642,9 +915,11 @@ def main():
     ap.add_argument("--only", default="", help="comma-separated fault numbers to try")
     ap.add_argument("--show", type=int, default=0, help="print the whole change of one fault")
     ap.add_argument("--previous", default="", metavar="LOG",
-                    help="the output of an earlier run of the same seed over the same program "
-                         "sources: its faults caught or not built are taken as they stand and "
-                         "only the others are tried (the tests may have grown since, not shrunk)")
+                    help="the output of an earlier run of the same seed: when its first line names "
+                         "the same digest of the program sources as now, its faults caught or not "
+                         "built are taken as they stand and only the others are tried (the tests "
+                         "may have grown since, not shrunk); a fault judged equivalent since is "
+                         "counted as equivalent. With another digest, or none, every fault is tried")
     ap.add_argument("folders", nargs="*")
     a = ap.parse_args()
     folders = a.folders or PROGRAM_FOLDERS
@@ -659,18 +934,39 @@ def main():
         print(f"{f.path}:{f.line}  {f.kind}\n- {f.old_lines}\n+ {f.new_lines}")
         return 0
     if a.list:
+        for line in stale_equivalents(equivalents):
+            print(line)
         for f in faults:
             eq = equivalent_of(equivalents, f)
-            print(f"{f.index:4} {f.path}:{f.line}  {f.change()}" + (f"  [equivalent: {eq}]" if eq else ""))
+            print(f"{f.index:4} {f.path}:{f.line}  {f.change()}" + (f"  [{eq}]" if eq else ""))
         return 0
     wanted = {int(x) for x in a.only.split(",") if x}
     todo = [f for f in faults if not wanted or f.index in wanted]
 
+    digest = mutants_keys.program_digest()
+    print(f"program sources {digest} ({' '.join(mutants_keys.PROGRAM_SOURCE_FOLDERS)}); "
+          f"seed {a.seed}, {a.generate} faults", flush=True)
+    for line in stale_equivalents(equivalents):
+        print(line, flush=True)
     results = {}
+    # Faults judged equivalent are never tried, nor taken from an earlier run.
+    for f in todo:
+        eq = equivalent_of(equivalents, f)
+        if eq:
+            results[f.index] = eq
+            print(f"{f.index:4} {f.path}:{f.line}  {f.change()}  {results[f.index]}", flush=True)
+    todo = [f for f in todo if f.index not in results]
     if a.previous:
         # A line of an earlier run: "  12 path:line  kind: old  =>  new  result".
         with open(a.previous, encoding="utf-8") as fh:
             earlier = fh.read().split("\n")
+        named = [re.match(r"program sources ([0-9a-f]+) ", line) for line in earlier]
+        named = [m.group(1) for m in named if m]
+        if not named or named[0] != digest:
+            print(f"{a.previous} was run over other program sources "
+                  f"({'digest ' + named[0] if named else 'no digest named'}, now {digest}): "
+                  f"none of its results is taken", flush=True)
+            earlier = []
         by_fault = {f"{f.index:4} {f.path}:{f.line}  {f.change()}": f for f in todo}
         for line in earlier:
             for head, f in by_fault.items():
@@ -678,7 +974,8 @@ def main():
                     result = line[len(head) + 2:]
                     while result.endswith(" (earlier run)"):
                         result = result.removesuffix(" (earlier run)")
-                    if result in ("caught", "no build") and f.index not in results:
+                    if (result == "no build" or result == "caught" or result.startswith("caught (")) \
+                            and f.index not in results:
                         results[f.index] = result
                         print(f"{head}  {result} (earlier run)", flush=True)
         todo = [f for f in todo if f.index not in results]
@@ -686,15 +983,15 @@ def main():
     os.makedirs(root, exist_ok=True)
     cores = os.cpu_count() or 2
     workers_n = a.jobs or max(1, cores // 2)
-    workers_n = min(workers_n, max(1, len(todo)))
-    build_jobs = max(2, min(4, cores // workers_n))
+    workers_n = min(workers_n, len(todo))
+    build_jobs = max(2, min(4, cores // max(1, workers_n)))
     logs = os.path.join(root, f"logs-{a.seed}")
     os.makedirs(logs, exist_ok=True)
     began = time.time()
     print(f"{len(todo)} faults, seed {a.seed}, folders {' '.join(folders)}; {workers_n} copies at once "
           f"under {root}", flush=True)
 
-    workers = [Worker(root, k + 1, build_jobs) for k in range(workers_n if todo else 0)]
+    workers = [Worker(root, k + 1, build_jobs) for k in range(workers_n)]
     ready = []
     lock = threading.Lock()
     prep_threads = []
@@ -706,7 +1003,8 @@ def main():
                 with lock:
                     ready.append(w)
             else:
-                print(f"the copy in {w.dir} does not build as it is: see {w.dir}/prepare.log", flush=True)
+                print(f"the copy in {w.dir} does not build, or its tests fail without any fault: it "
+                      f"tries nothing (see {w.dir}/prepare.log)", flush=True)
         os.makedirs(w.dir, exist_ok=True)
         open(os.path.join(w.dir, "prepare.log"), "w").close()
         t = threading.Thread(target=prep)
@@ -717,7 +1015,7 @@ def main():
     for t in prep_threads:
         t.join()
     if todo and not ready:
-        print("no copy builds: nothing tried")
+        print("no copy builds and passes its tests without a fault: nothing tried")
         return 2
 
     queue = list(todo)
@@ -728,13 +1026,9 @@ def main():
                 if not queue:
                     return
                 f = queue.pop(0)
-            eq = equivalent_of(equivalents, f)
-            if eq:
-                result = f"equivalent ({eq})"
-            else:
-                log = os.path.join(logs, f"{f.index}.log")
-                open(log, "w").close()
-                result = w.try_fault(f, log, unit_timeout=600)
+            log = os.path.join(logs, f"{f.index}.log")
+            open(log, "w").close()
+            result = w.try_fault(f, log, unit_timeout=600)
             with lock:
                 results[f.index] = result
                 print(f"{f.index:4} {f.path}:{f.line}  {f.change()}  {result}", flush=True)
@@ -749,13 +1043,14 @@ def main():
     for t in threads:
         t.join()
 
-    built = [i for i, r in results.items() if r in ("caught", "MISSED")]
-    caught = [i for i in built if results[i] == "caught"]
+    built = [i for i, r in results.items() if r == "MISSED" or r.startswith("caught")]
+    caught = [i for i in built if results[i].startswith("caught")]
     no_build = sum(1 for r in results.values() if r == "no build")
     equivalent = sum(1 for r in results.values() if r.startswith("equivalent"))
+    unreachable = sum(1 for r in results.values() if r.startswith("cannot be reached here"))
     minutes = (time.time() - began) / 60
-    print(f"{no_build} did not build, {equivalent} equivalent, {len(built) - len(caught)} missed; "
-          f"{minutes:.0f} minutes")
+    print(f"{no_build} did not build, {equivalent} equivalent, {unreachable} cannot be reached here, "
+          f"{len(built) - len(caught)} missed; {minutes:.0f} minutes")
     for i in sorted(results):
         if results[i] == "MISSED":
             f = faults[i - 1]

@@ -212,3 +212,12 @@ TEST_F(FillerTest, EmptyMediaListsDoNotBeep) {
     EXPECT_EQ(S.ListRowCount, 0);
     EXPECT_EQ(beepCount(), beeps);
 }
+
+// Each media list ends in its own section: the one an error reported next names.
+TEST_F(FillerTest, MediaListsEndInTheirOwnSections) {
+    FillImageFileList();
+    EXPECT_EQ(S.ErrorSection, 3090);
+    FillTextFileList();
+    EXPECT_EQ(S.ErrorSection, 3290);
+    EXPECT_TRUE(systemMessages_.empty());
+}

@@ -974,3 +974,15 @@ TEST_F(ColourFlipObjectTest, ColourChooserInformationButtonBeepsOnceBeforeItsNot
     s.enter().space().enter().run();
     EXPECT_EQ(colourAnswer, -1);
 }
+
+// Once open, the flip chooser stands at the end of its own section.
+TEST_F(ColourFlipObjectTest, FlipChooserOpensToTheEndOfItsSection) {
+    setMode(4);
+    auto s = script();
+    s.call(chooseFlip()).call([] {
+        ASSERT_TRUE(flips());
+        EXPECT_EQ(S.ErrorSection, 3090);
+    });
+    s.enter().run();
+    EXPECT_EQ(flipAnswer, 1);
+}

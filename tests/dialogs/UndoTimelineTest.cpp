@@ -394,3 +394,19 @@ TEST_F(UndoTimelineTest, KeysThatMoveNothing) {
         EXPECT_EQ(answer, 2);
     }
 }
+
+// A failed read of the newest snapshot leaves the snapshot code at 0, below the first code: the
+// time line then opens on a slider of no step at all, whatever the step count it cannot take.
+TEST_F(UndoTimelineTest, ASnapshotCodeLeftAtZeroOpensASliderOfNoStep) {
+    S.UndoCode = 0;
+    S.OperatingMode = 4;
+    auto s = script();
+    s.call(open()).call([] {
+        ASSERT_TRUE(timeline());
+        EXPECT_EQ(timeline()->slider()->minimum(), 0);
+        EXPECT_EQ(timeline()->slider()->maximum(), 0);
+    });
+    s.enter().run();
+    ASSERT_EQ(systemMessages_.size(), 1u);
+    EXPECT_TRUE(systemMessages_[0].text.contains("/1100")) << systemMessages_[0].text.toStdString();
+}

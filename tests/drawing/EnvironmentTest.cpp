@@ -966,3 +966,139 @@ TEST_F(EnvironmentTest, ModeThreeEnterOnTheCommandGoesOnWithANewDirectionOrEndsA
     });
     s.run();
 }
+
+// ---- The command table: one row per command
+
+#include "dialogs/Registration.h"
+#include "drawing/DrawingCommands.h"
+#include "platform/System.h"
+
+#include <QFile>
+#include <algorithm>
+
+TEST_F(EnvironmentTest, EachCommandHasOneRowWithItsDescriptionPictureSectionAndHandler) {
+    using enum CommandProvider;
+    struct Row {
+        int index;
+        const char* description;
+        const char* picture;
+        int section;
+        CommandProvider provider;
+    };
+    const Row expected[] = {
+        {101, "Primitiva Linea", "cmd-line", 1204, Environment},
+        {102, "Primitiva Arco", "cmd-arc", 1206, Environment},
+        {103, "Primitiva Rettangolo", "cmd-rectangle", 1208, Environment},
+        {104, "Primitiva Ellisse", "cmd-ellipse", 1210, Environment},
+        {105, "Modifica Inizio Linea", "cmd-line-start", 1212, Environment},
+        {106, "Modifica Fine Linea", "cmd-line-end", 1214, Environment},
+        {107, "Modifica Inizio Arco", "cmd-arc-start", 1216, Environment},
+        {108, "Modifica Fine Arco", "cmd-arc-end", 1218, Environment},
+        {109, "Ruota Intero Arco", "cmd-arc-rotate", 1220, Environment},
+        {110, "Modifica Forma Ellisse o Arco", "cmd-ellipse-shape", 1222, Environment},
+        {111, "Modifica Grandezza 1", "cmd-resize-1", 1224, Environment},
+        {112, "Modifica Grandezza 2", "cmd-resize-2", 1226, Environment},
+        {113, "Muove l'Elemento Attivo", "cmd-move", 1228, Environment},
+        {114, "Colora Zona", "cmd-fill", 1230, Environment},
+        {115, "Scelta Colore Zona", "cmd-fill-colour", 1232, ObjectCommands},
+        {116, "Scelta Forme Piene o Vuote", "cmd-shapes-empty", 1234, ObjectCommands},
+        {117, "Fissa le modifiche sul Disegno", "cmd-commit", 1202, Environment},
+        {118, "Annulla Operazioni", "cmd-undo", 1240, Environment},
+        {119, "Nuovo Disegno", "cmd-new", 1242, FileCommands},
+        {120, "Seleziona un Oggetto", "cmd-select", 1244, Environment},
+        {121, "Sceglie/Cambia l'Elemento Attivo", "cmd-pick-element", 1246, ElementCommands},
+        {122, "Duplica l'Ultima Primitiva disegnata", "cmd-duplicate", 1248, ElementCommands},
+        {123, "Ribalta l'Oggetto Attivo", "cmd-flip", 1250, ObjectCommands},
+        {124, "Accesso ad Utilità e Settaggi", "cmd-tools", 1254, SettingsPanel},
+        {125, "Disegna l'Ultimo Oggetto Attivo", "cmd-redraw-object", 1258, ElementCommands},
+        {126, "Sceglie fra Copia o Sposta l'Oggetto Selezionato", "cmd-object-copy", 1260, ObjectCommands},
+        {127, "Elimina Oggetto Selezionato", "cmd-delete", 1262, ObjectCommands},
+        {128, "Scrittura Testi", "cmd-text", 1264, ElementCommands},
+        {129, "Importa Immagine Da File", "cmd-picture", 1266, ElementCommands},
+        {130, "Leggi Disegno", "cmd-open", 1268, LoadSaveCommands},
+        {131, "Salva Disegno", "cmd-save", 1270, LoadSaveCommands},
+        {132, "Stampa Disegno", "cmd-print", 1276, FileCommands},
+        {133, "Chiudi l'Ambiente di Disegno", "cmd-close", 1278, Environment},
+    };
+    registerWindows();
+    const std::span<const DrawingCommand> rows = drawingCommands();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const Row& e = expected[k];
+        SCOPED_TRACE(e.index);
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const DrawingCommand& r) { return r.index == e.index; }), 1);
+        const DrawingCommand& r = rows[k];  // in index order: the buttons are made in this order
+        EXPECT_EQ(r.index, e.index);
+        EXPECT_EQ(drawingCommand(e.index), &r);
+        EXPECT_STREQ(r.description, e.description);
+        EXPECT_STREQ(r.picture, e.picture);
+        EXPECT_EQ(r.picturePath().toStdString(), std::string(":/pictures/") + e.picture + ".svg");
+        EXPECT_TRUE(QFile::exists(r.picturePath()));
+        EXPECT_EQ(r.section, e.section);
+        EXPECT_EQ(int(r.provider), int(e.provider));
+        EXPECT_TRUE(r.handler);
+    }
+    EXPECT_EQ(drawingCommand(100), nullptr);
+    EXPECT_EQ(drawingCommand(134), nullptr);
+    EXPECT_TRUE(commandsWithoutHandler().empty());
+
+    // A click on an index that is no command only beeps, under the dispatcher's own section; so
+    // does one on a row left without a handler, under the row's section.
+    open(3);
+    for (int index : {100, 134}) {
+        SCOPED_TRACE(index);
+        const int beeps = beepCount();
+        env()->TastoDisegno_Click(index);
+        EXPECT_EQ(S.ErrorSection, NoCommandSection);
+        EXPECT_EQ(NoCommandSection, 1290);
+        EXPECT_EQ(beepCount(), beeps + 1);
+    }
+    AmbienteDisegno::registerCommandBlock(127, nullptr);
+    const int beeps = beepCount();
+    env()->TastoDisegno_Click(127);
+    EXPECT_EQ(S.ErrorSection, 1262);
+    EXPECT_EQ(beepCount(), beeps + 1);
+    registerWindows();
+    EXPECT_TRUE(commandsWithoutHandler().empty());
+}
+
+// A provider fills exactly its own rows, and the start-up stops on a row left without a handler:
+// a command is never lost, nor claimed twice.
+TEST_F(EnvironmentTest, EachProviderFillsExactlyItsRowsAndTheStartUpStopsOnARowWithoutAHandler) {
+    using enum CommandProvider;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const CommandHandler stub = [](AmbienteDisegno&) {};
+    EXPECT_DEATH(provideCommandHandlers(FileCommands, {{119, stub}}), "FileCommands provides no handler for command 132");
+    EXPECT_DEATH(provideCommandHandlers(FileCommands, {{119, stub}, {132, stub}, {130, stub}}),
+                 "FileCommands provides a handler for command 130");
+    EXPECT_DEATH(provideCommandHandlers(FileCommands, {{119, stub}, {119, stub}}),
+                 "FileCommands provides a handler for command 119");
+    EXPECT_DEATH(provideCommandHandlers(FileCommands, {{119, stub}, {132, nullptr}}),
+                 "FileCommands provides a handler for command 132");
+    EXPECT_DEATH(
+        {
+            replaceCommandHandler(128, nullptr);
+            replaceCommandHandler(130, nullptr);
+            requireEveryCommandHandler();
+        },
+        "No handler was registered for drawing command 128, 130");
+}
+
+TEST_F(EnvironmentTest, BusyIsAnElementOrAnEditInProgressOrAnActiveObject) {
+    struct Case {
+        int modifyButton, elementButton, objectMode;
+        bool editInProgress, busy;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false, false}, {113, 0, 0, true, true}, {0, 101, 0, true, true}, {114, 114, 0, true, true},
+        {0, 0, 1, false, true},  {0, 0, 2, false, false}, {-1, -1, 0, false, false}, {113, 120, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.modifyButton << ' ' << c.elementButton << ' ' << c.objectMode);
+        S.ModifyButton = i16(c.modifyButton);
+        S.ElementButton = i16(c.elementButton);
+        S.ObjectMode = i16(c.objectMode);
+        EXPECT_EQ(editInProgress(), c.editInProgress);
+        EXPECT_EQ(busy(), c.busy);
+    }
+}

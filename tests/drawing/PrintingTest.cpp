@@ -10,7 +10,10 @@
 #include "platform/PictureSurface.h"
 #include "platform/Printer.h"
 #include "support/AppFixture.h"
+#include "support/ElementSamples.h"
 #include "support/Fixtures.h"
+#include "support/PdfRaster.h"
+#include "support/PictureGolden.h"
 #include "support/SmallDisk.h"
 
 #include <QDir>
@@ -501,4 +504,57 @@ TEST_F(DiskFullPrinting, APageOnAFullDiskIsReportedAsDiskFullAndTheOldPdfStays) 
     EXPECT_EQ(page.pages, 1);
     EXPECT_EQ(page.picture.size(), canvas().persistentImage().size());
     EXPECT_EQ(pdfFolder(), QStringList{"Disegno.pdf"});
+}
+
+// The page the printer is given, rasterised: the header (its text, face, size and place) and the
+// drawing below it, for each kind of element, on white (NO) and on the background colour (S I).
+TEST_F(PrintingTest, ThePrintedPageHeldAsAPictureForEachKindOfElement) {
+    open();
+    const QString sixteen = velpo::test::samples::writeSixteenColours(root() + "/Sedici.bmp");
+    struct Case {
+        const char* state;  // the sample drawing printed, and the page's picture
+        const char* name;   // the drawing's name in the header
+        bool background;    // S I: the background colour printed too
+        bool inProgress;    // a line in progress on the canvas, never printed
+    };
+    const Case cases[] = {
+        {"empty", "", false, false},  // no name: « Non Assegnato »
+        {"empty", "Vuoto", true, false},
+        {"line", "Linee", false, false},
+        {"line", "Linee", false, true},  // the same page as without the line in progress
+        {"arc", "Arco", false, false},
+        {"rectangle", "Rettangoli", false, false},
+        {"ellipse", "Ellissi", false, false},
+        {"fill", "Zone", false, false},
+        {"text", "Testo", false, false},
+        {"picture", "Immagine", false, false},
+        {"all", "Tutto  insieme", false, false},
+        {"all", "Tutto", true, false},
+        {"all", "Tutto", true, true},  // S I leaves the canvas as it is: the line is on it still
+    };
+    for (const Case& c : cases) {
+        const QString picture = QLatin1String(c.state) + (c.background ? QStringLiteral("-background") : QString());
+        SCOPED_TRACE(picture.toStdString() + (c.inProgress ? " with a line in progress" : ""));
+        const std::vector<DrawingAction> actions = velpo::test::samples::drawing(QLatin1String(c.state), sixteen);
+        redim(S.ActionList, actions.size());
+        for (std::size_t i = 0; i < actions.size(); ++i) S.ActionList[i + 1] = actions[i];
+        S.ActionCount = i16(actions.size());
+        env()->redrawWholeDrawing();
+        if (c.inProgress) {
+            env()->TastoDisegno_Click(101);
+            ASSERT_TRUE(canvas().hasTemporary());
+        }
+        S.ActiveDrawingName = QString::fromUtf8(c.name);
+        QFile::remove(pdfPath());
+        if (c.background)
+            print({Qt::Key_Return, Qt::Key_Space, Qt::Key_Space, Qt::Key_Return});
+        else
+            print({Qt::Key_Return, Qt::Key_Return});
+        if (c.inProgress) env()->TastoDisegno_Click(118);  // the line dropped
+        ASSERT_TRUE(systemMessages_.empty());
+        QString failure;
+        const QImage page = velpo::test::rasterisePdfPage(pdfPath(), velpo::test::PrintedPageDpi, &failure);
+        ASSERT_FALSE(page.isNull()) << failure.toStdString();
+        EXPECT_TRUE(velpo::test::matchesPicture(page, QStringLiteral("drawing/print/") + picture));
+    }
 }

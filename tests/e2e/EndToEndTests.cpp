@@ -35,6 +35,13 @@ constexpr int Pace = 2000;
 const QRgb Ink = qRgb(0, 0, 0);
 const QRgb InProgress = qRgb(0, 0, 255);
 
+// The program's traces that the tests read, as QT_LOGGING_RULES turns them on: the button each
+// select switch acted on ("velpo-select ..."), and also each database file it opens
+// ("velpo-database-file ..."). Each trace is one line of its output, its text alone
+// (QT_MESSAGE_PATTERN).
+const char* const SelectTrace = "velpo.select.debug=true";
+const char* const SelectAndDatabaseFilesTrace = "velpo.select.debug=true;velpo.database.files.debug=true";
+
 const char* keyName(unsigned long k) {
     return k == Enter ? "Enter" : k == Space ? "Space" : k == Right ? "Right" : "Left";
 }
@@ -84,7 +91,9 @@ protected:
                                                {"QT_QPA_PLATFORM", "xcb"},
                                                {"DISPLAY", screen_->display()},
                                                {"TMPDIR", install_.scratch().toStdString()},
-                                               {"VELPO_TRACE_SELECT", "1"}};
+                                               {"QT_LOGGING_RULES", SelectTrace},
+                                               {"QT_MESSAGE_PATTERN", "%{message}"},
+                                               {"QT_FORCE_STDERR_LOGGING", "1"}};
         for (const auto& [name, value] : extraEnv) env[name] = value;  // the test's own values win
         return std::make_unique<ChildProcess>(std::vector<std::string>{velpoBinary()}, env,
                                               (install_.scratch() + QLatin1Char('/') + logName).toStdString());
@@ -809,7 +818,7 @@ TEST_F(EndToEnd, FiveKeysMoveARectangleAndCommitIt) {
 // or a service would.
 TEST_F(EndToEnd, ASecondStartEndsSilentlyWithoutOpeningADatabaseFile) {
     install_.setScanning(3, 1, 2, Pace);  // the menu keeps its first highlight however late it is seen
-    const std::map<std::string, std::string> trace{{"VELPO_TRACE_DATABASE_FILES", "1"}};
+    const std::map<std::string, std::string> trace{{"QT_LOGGING_RULES", SelectAndDatabaseFilesTrace}};
     startVelpo(trace);
     ASSERT_TRUE(waitScanWindow(true, mainMenuFrames(), 101)) << "no main menu with its highlight on Disegno";
 
@@ -836,7 +845,7 @@ TEST_F(EndToEnd, ASecondStartEndsSilentlyWithoutOpeningADatabaseFile) {
 // refuses the next start: that one opens its databases and shows the main menu.
 TEST_F(EndToEnd, AStartAfterTheProgramWasKilledStartsNormally) {
     install_.setScanning(3, 1, 2, Pace);  // the menu keeps its first highlight however late it is seen
-    const std::map<std::string, std::string> trace{{"VELPO_TRACE_DATABASE_FILES", "1"}};
+    const std::map<std::string, std::string> trace{{"QT_LOGGING_RULES", SelectAndDatabaseFilesTrace}};
     startVelpo(trace);
     const std::optional<ScanView> first = waitScanWindow(true, mainMenuFrames(), 101);
     ASSERT_TRUE(first) << "no main menu with its highlight on Disegno";

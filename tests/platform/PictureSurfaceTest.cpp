@@ -433,3 +433,28 @@ TEST(PictureSurfaceLayers, PaintEventDrawsBothLayers) {
     EXPECT_EQ(fromArgb32(shown.pixel(2, 2)), Zone);
     EXPECT_EQ(fromArgb32(shown.pixel(3, 3)), Back);
 }
+
+// A one-pixel line that is neither level, upright nor at 45 degrees: its steps, pixel for pixel,
+// solid and dotted, both ends included.
+TEST(PictureSurfaceShapes, SlantedOnePixelLinesExactPixels) {
+    PixelSurface solid(12, 6);
+    solid.s.line(1, 1, 10, 4);
+    solid.s.line(11, 0, 9, 5);
+    EXPECT_EQ(ascii(solid.s.persistentImage()),
+              "...........#\n"
+              ".###......#.\n"
+              "....###...#.\n"
+              ".......###..\n"
+              ".........##.\n"
+              ".........#..\n");
+    PixelSurface dotted(12, 6);
+    dotted.s.setDrawStyle(DrawStyle::Dot);
+    dotted.s.line(0, 5, 11, 1);
+    EXPECT_EQ(ascii(dotted.s.persistentImage()),
+              "............\n"
+              "............\n"
+              "......###...\n"
+              "............\n"
+              ".##.........\n"
+              "#...........\n");
+}
