@@ -106,7 +106,7 @@ std::optional<DisplayScaleChoice> parseDisplayScale(const QString& text, const Q
         f <= LargestDisplayScale)
         return DisplayScaleChoice{false, f};
     if (error)
-        *error = QStringLiteral("velpo: invalid scale \"%1\" %2: use auto or a number from %3 to %4")
+        *error = QStringLiteral("invalid scale \"%1\" %2: use auto or a number from %3 to %4")
                      .arg(text, source, QString::number(SmallestDisplayScale), QString::number(LargestDisplayScale));
     return std::nullopt;
 }

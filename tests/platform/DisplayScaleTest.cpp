@@ -93,7 +93,7 @@ TEST(DisplayScale, ValuesAreAutoOrAPlainNumberWithinTheLimits) {
             }
             EXPECT_EQ(error, QStringLiteral("untouched"));
         } else {
-            EXPECT_EQ(error, QStringLiteral("velpo: invalid scale \"%1\" given with --scale: use auto or a number from "
+            EXPECT_EQ(error, QStringLiteral("invalid scale \"%1\" given with --scale: use auto or a number from "
                                             "0.5 to 10")
                                  .arg(QString::fromUtf8(c.text)));
         }
@@ -115,11 +115,11 @@ TEST(DisplayScale, ACommandLineValueWinsOverTheSettingsFileAndABadOneIsRefusedBy
     EXPECT_FALSE(qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) << "a factor of 1 leaves Qt as it is";
     // Without one, the file decides.
     EXPECT_FALSE(prepareDisplayScale(QString(), &error));
-    EXPECT_EQ(error, QStringLiteral("velpo: invalid scale \"abc\" in %1 (key Schermo/Scala): use auto or a number from "
+    EXPECT_EQ(error, QStringLiteral("invalid scale \"abc\" in %1 (key Schermo/Scala): use auto or a number from "
                                     "0.5 to 10")
                          .arg(settingsFilePath(root)));
     EXPECT_FALSE(prepareDisplayScale(QStringLiteral("0"), &error));
-    EXPECT_EQ(error, QStringLiteral("velpo: invalid scale \"0\" given with --scale: use auto or a number from 0.5 to 10"));
+    EXPECT_EQ(error, QStringLiteral("invalid scale \"0\" given with --scale: use auto or a number from 0.5 to 10"));
 }
 
 TEST(DisplayScale, ANumberIsHandedToQtAndCentresTheLayouts) {
