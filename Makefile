@@ -49,6 +49,10 @@ bench: build
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  QT_QPA_PLATFORM=offscreen "$$b" || exit 1; \
 	done
+	@# A press and the memory over long use again on a classroom television's screen.
+	@for b in bench_press bench_memory; do \
+	  VELPO_BENCH_SCREEN=3840x2160 QT_QPA_PLATFORM=offscreen $(BUILD)/bench/$$b || exit 1; \
+	done
 
 fuzz: deps-fuzz
 	@CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DVELPO_FUZZ=ON -DVELPO_BUILD_TESTS=OFF -DVELPO_BUILD_BENCH=OFF >/dev/null

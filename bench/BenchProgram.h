@@ -2,6 +2,8 @@
 // The whole program in a benchmark: a fresh installation in a temporary root, started as the
 // program starts (the real start-up, databases and windows), with a 1024 x 768 screen at
 // 96 dpi and the system message box and the end of the program recorded instead of acted on.
+// VELPO_BENCH_SCREEN=WxH (3840x2160, say) gives a larger screen, on which the program is drawn
+// at the factor that fits its layouts to it, as it starts on such a screen.
 #include "archive/Installer.h"
 #include "dialogs/Registration.h"
 #include "drawing/AmbienteDisegno.h"
@@ -12,6 +14,7 @@
 #include "frame/Startup.h"
 #include "frame/State.h"
 #include "platform/Application.h"
+#include "platform/DisplayScale.h"
 #include "platform/Form.h"
 #include "platform/System.h"
 #include "BenchRun.h"
@@ -97,6 +100,14 @@ inline void press(int qtKey) {
     QCoreApplication::sendEvent(target, &up);
 }
 
+// The screen the benchmark runs on: VELPO_BENCH_SCREEN ("3840x2160"), else 1024 x 768.
+inline QSize benchScreen() {
+    const QStringList parts = qEnvironmentVariable("VELPO_BENCH_SCREEN").split(QLatin1Char('x'));
+    if (parts.size() == 2 && parts[0].toInt() >= 1024 && parts[1].toInt() >= 768)
+        return QSize(parts[0].toInt(), parts[1].toInt());
+    return QSize(1024, 768);
+}
+
 // Resident size of this process in megabytes.
 inline double residentMegabytes() {
     long pages = 0, resident = 0;
@@ -108,16 +119,32 @@ inline double residentMegabytes() {
 }
 
 // The entry point of a benchmark program that runs the program's windows: offscreen (unless
-// another platform is set) on one 1024 x 768 screen at 96 dpi, the windows registered as the
+// another platform is set) on one screen at 96 dpi (1024 x 768 unless VELPO_BENCH_SCREEN says
+// otherwise, the program drawn at the factor that fits it), the windows registered as the
 // program registers them.
 template <class Application = QApplication>
 int programBenchmarkMain(int argc, char** argv) {
     returnLargeBlocksToTheSystem();
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/velpo-screens-XXXXXX.json"));
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QSize screen = benchScreen();
+    const double factor = fittingDisplayScale(screen);
+    QString refused;
+    if (!prepareDisplayScale(QString::number(factor, 'g', 17), &refused)) {
+        std::fprintf(stderr, "%s\n", qPrintable(refused));
+        return 1;
+    }
+    benchmark::AddCustomContext("screen", QStringLiteral("%1 x %2, drawn at %3")
+                                              .arg(screen.width())
+                                              .arg(screen.height())
+                                              .arg(factor)
+                                              .toStdString());
     if (platform.isEmpty() || platform == "offscreen") {
         if (screens.open()) {
-            screens.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":1024,"height":768,"dpi":96,"dpr":1}]})");
+            screens.write(QStringLiteral(R"({"screens":[{"name":"bench","x":0,"y":0,"width":%1,"height":%2,"dpi":96,"dpr":1}]})")
+                              .arg(screen.width())
+                              .arg(screen.height())
+                              .toUtf8());
             screens.flush();
             qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
         } else {

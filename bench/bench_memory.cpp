@@ -2,15 +2,16 @@
 // four arrows, Enter, Space and the quick keys F4 to F12), through every window the keys reach,
 // the program started again whenever Esci ends it (the settings screen, worked by an assistant
 // with the mouse, is closed as the assistant would). The program runs on the X platform of the
-// toolkit, on an Xvfb display of its own (1024 x 768 at 96 dpi): the bench starts itself again
-// under xvfb-run, also when `make bench` asks for the offscreen platform.
+// toolkit, on an Xvfb display of its own (1024 x 768 at 96 dpi, or the size VELPO_BENCH_SCREEN
+// gives, the program drawn at the factor that fits it): the bench starts itself again under
+// xvfb-run, also when `make bench` asks for the offscreen platform.
 //
 // The resident size is printed every 1,000 presses (rss_NNNNN, in MB). It rises and falls with
 // the windows open at the moment; slope_mb_per_1000 is its trend (least squares) over the last
 // three quarters of the run (the last 30,000 of 40,000 presses) beside the goal
 // (goal_mb_per_1000); all_windows_at is the press at which the last of the windows reached first
 // came on top, heap_mb the heap in use at the end. VELPO_BENCH_PRESSES sets another number of
-// presses than 40,000.
+// presses than 40,000. `make bench` runs it on 1024 x 768 and again on 3840 x 2160.
 //
 // A first run, before any other window has been opened, opens the font panel and its lists from
 // the settings panel and prints the resident size they take above that of the environment, while
@@ -407,8 +408,11 @@ int againOnXvfb(char** argv) {
     qputenv("VELPO_BENCH_ON_XVFB", "1");
     qputenv("QT_QPA_PLATFORM", "xcb");
     qunsetenv("WAYLAND_DISPLAY");
+    const QSize size = bench::benchScreen();
+    std::string server =
+        "-screen 0 " + std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24 -dpi 96 -nolisten tcp";
     std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1024x768x24 -dpi 96 -nolisten tcp")};
+                               server.data()};
     // Resolved now: under xvfb-run, /proc/self/exe would name the shell.
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     args.push_back(self.data());

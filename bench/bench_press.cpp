@@ -7,7 +7,8 @@
 // The time column is the program's mean; each prints the median (press_ms) beside the median
 // of a bare widget's update measured the same way in the same run (bare_ms: a press event to a
 // full-screen window whose handler hides one child and shows the next); the goal is a median
-// within one frame, 16 ms.
+// within one frame, 16 ms. `make bench` runs it on a 1024 x 768 screen and again on a 3840 x 2160
+// one (VELPO_BENCH_SCREEN), where every window, the bare one too, is drawn at 2.8125.
 #include "BenchProgram.h"
 #include "drawing/AmbienteDisegno.h"
 #include "drawing/UndoSnapshots.h"

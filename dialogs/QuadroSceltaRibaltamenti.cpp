@@ -4,6 +4,7 @@
 #include "frame/ErrorReporting.h"
 #include "frame/State.h"
 #include "frame/ToolCaption.h"
+#include "platform/DisplayScale.h"
 #include "platform/PictureSurface.h"
 #include "platform/Twips.h"
 
@@ -67,7 +68,7 @@ QPoint QuadroSceltaRibaltamenti::placement() {
         return env->mapToGlobal(QPoint(left, top));
     }
     QPoint origin;
-    if (QScreen* s = QGuiApplication::primaryScreen()) origin = s->geometry().topLeft();
+    if (QGuiApplication::primaryScreen()) origin = layoutArea().topLeft();
     return origin + QPoint(twipsToPx(LayoutCanvasWidth - FrameWidth), twipsToPx(LayoutFrame121Top + BelowFrame121));
 }
 

@@ -7,6 +7,7 @@
 #include "frame/QuadroMessaggi.h"
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
+#include "platform/DisplayScale.h"
 #include "platform/Error.h"
 #include "platform/RtfReader.h"
 #include "platform/System.h"
@@ -594,7 +595,7 @@ void QuadroScriviTesto::openFontPanel() {
     // The panel sets the font of the text elements drawn next; this box keeps its own look.
     StopScanning();
     QPoint origin;
-    if (QScreen* s = QGuiApplication::primaryScreen()) origin = s->geometry().topLeft();
+    if (QGuiApplication::primaryScreen()) origin = layoutArea().topLeft();
     const QPoint at = pos() - origin;
     ShowFontSettings(at.x() * double(TwipsPerPixel) - 820, at.y() * double(TwipsPerPixel));
 }

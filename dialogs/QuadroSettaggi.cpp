@@ -18,6 +18,7 @@
 #include "frame/State.h"
 #include "frame/ToolCaption.h"
 #include "frame/Utility.h"
+#include "platform/DisplayScale.h"
 #include "platform/Database.h"
 #include "platform/PictureSurface.h"
 #include "platform/System.h"
@@ -91,10 +92,8 @@ int sectionOf(int index) {
     }
 }
 
-QPoint screenOrigin() {
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->geometry().topLeft() : QPoint();
-}
+// The top-left corner of the layout the panel is placed on.
+QPoint screenOrigin() { return layoutArea().topLeft(); }
 
 // The colour chooser on S.ChosenColour; the answer is left in S.ChosenColour (-1: none).
 void chooseColour() {

@@ -6,6 +6,7 @@
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
 #include "frame/ToolCaption.h"
+#include "platform/DisplayScale.h"
 #include "platform/Twips.h"
 
 #include <QGuiApplication>
@@ -86,8 +87,8 @@ void QuadroSettaggiFont::AttivaQuadroSettaggiFont() {
 
 void QuadroSettaggiFont::placeAtTwips(double left, double top) {
     placedAt_ = QPoint(int(std::lround(left)), int(std::lround(top)));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect();
+    // Placed on the layout, within it.
+    const QRect area = QGuiApplication::primaryScreen() ? layoutArea() : QRect();
     QPoint at = area.topLeft() + QPoint(twipsToPx(left), twipsToPx(top));
     // An opener near the screen's edge must not push the panel out of sight: a switch user
     // could not follow its highlight.

@@ -1,6 +1,7 @@
 #include "frame/Installation.h"
 
 #include "frame/State.h"
+#include "platform/DisplayScale.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -11,18 +12,6 @@
 #include <sys/stat.h>
 
 namespace velpo {
-
-QString installationRoot() {
-    const QString env = qEnvironmentVariable("VELPO_ROOT");
-    if (!env.isEmpty()) return QDir::cleanPath(env);
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!xdg.isEmpty()) return QDir::cleanPath(xdg + QStringLiteral("/velpo"));
-    return QDir::homePath() + QStringLiteral("/.local/share/velpo");
-}
-
-QString settingsFilePath(const QString& root) {
-    return root + QString::fromUtf8(SystemFolderName) + QLatin1Char('/') + QString::fromUtf8(SettingsFileName);
-}
 
 QString instanceLockPath(const QString& root) {
     return root + QString::fromUtf8(SystemFolderName) + QLatin1Char('/') + QString::fromUtf8(InstanceLockFileName);
@@ -52,6 +41,7 @@ InstallationSettings readInstallationSettings(const QString& root) {
     get("Assistenza/Email", s.supportEmail);
     get("Assistenza/Telefono", s.supportPhone);
     get("Stampa/FilePdf", s.printPdfFile);
+    get(DisplayScaleKey, s.displayScale);
     return s;
 }
 
@@ -84,6 +74,7 @@ void writeInstallationSettings(const QString& root, const InstallationSettings& 
     ini.setValue(QStringLiteral("Assistenza/Email"), s.supportEmail);
     ini.setValue(QStringLiteral("Assistenza/Telefono"), s.supportPhone);
     ini.setValue(QStringLiteral("Stampa/FilePdf"), s.printPdfFile);
+    ini.setValue(QString::fromLatin1(DisplayScaleKey), s.displayScale);
     ini.sync();
     if (ini.status() != QSettings::NoError)
         throw VbError(err::PermissionDenied, QStringLiteral("Impossibile scrivere ") + path);

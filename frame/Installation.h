@@ -4,17 +4,12 @@
 // state folder, the bitmaps folder with the media folder inside it, and the data folder.
 // The installation settings (folder names, database file names, table names, the databases'
 // password and the support contacts) live in the settings file, never in the program.
+#include "platform/InstallationPaths.h"
+
 #include <QString>
 
 namespace velpo {
 
-// $VELPO_ROOT, else $XDG_DATA_HOME/velpo, else ~/.local/share/velpo.
-QString installationRoot();
-
-// The system folder is fixed: the settings file is found in it.
-inline constexpr const char* SystemFolderName = "/Sistema";
-inline constexpr const char* SettingsFileName = "Impostazioni.ini";
-QString settingsFilePath(const QString& root);
 // The running program of an installation holds a lock on this file in the system folder, so
 // that every start of the same installation finds it, whatever its temporary folder. Where the
 // root cannot hold it the lock falls back to the temporary folder (see SingleInstance).
@@ -41,6 +36,8 @@ struct InstallationSettings {
     QString supportPhone = QStringLiteral("Tel. 000 000000");
     // The PDF file that printing writes when the machine has no printer, under the root.
     QString printPdfFile = QStringLiteral("/Stampe/Disegno.pdf");
+    // The factor the program is drawn at: "auto" (fitted to the screen) or a number.
+    QString displayScale = QStringLiteral("auto");
 };
 
 // Reads the settings file; a missing file yields the defaults with an empty password.

@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <chrono>
 #include <cmath>
@@ -40,23 +41,47 @@ void placeTwips(QWidget* w, double left, double top, double width, double height
     w->setGeometry(twipsRect(left, top, width, height));
 }
 
-QPixmap renderPicture(const QString& path, QSize size) {
+namespace {
+QPixmap renderPictureNow(const QString& path, QSize size, qreal devicePixelRatio);
+}  // namespace
+
+QPixmap renderPicture(const QString& path, QSize size, qreal devicePixelRatio) {
     if (path.isEmpty() || size.isEmpty()) return {};
+    // The program's own pictures never change: each is drawn once at each size, and a button
+    // repainted as the highlight passes (at a factor, many times the pixels) takes it from here.
+    if (!path.startsWith(QLatin1Char(':'))) return renderPictureNow(path, size, devicePixelRatio);
+    const QString key = QStringLiteral("velpo:%1:%2x%3@%4").arg(path).arg(size.width()).arg(size.height()).arg(devicePixelRatio);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    pm = renderPictureNow(path, size, devicePixelRatio);
+    if (!pm.isNull()) QPixmapCache::insert(key, pm);
+    return pm;
+}
+
+namespace {
+QPixmap renderPictureNow(const QString& path, QSize size, qreal devicePixelRatio) {
+    const bool scaled = devicePixelRatio != 1;
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         QSvgRenderer r(path);
         if (!r.isValid()) return {};
-        QSize target = r.defaultSize().scaled(size, Qt::KeepAspectRatio);
-        QPixmap pm(target);
+        const QSize target = r.defaultSize().scaled(size, Qt::KeepAspectRatio);
+        QPixmap pm(scaled ? (QSizeF(target) * devicePixelRatio).toSize() : target);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         r.render(&p);
+        p.end();
+        pm.setDevicePixelRatio(devicePixelRatio);
         return pm;
     }
     QPixmap pm(path);
     if (pm.isNull()) return {};
-    return pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!scaled) return pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pm = pm.scaled((QSizeF(size) * devicePixelRatio).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    return pm;
 }
+}  // namespace
 
 // ---- PictureButton
 
@@ -129,10 +154,11 @@ void PictureButton::paintEvent(QPaintEvent*) {
     const QRect inner = edge.adjusted(3, 3, -3, -3);
     if (!picturePath_.isEmpty()) {
         const QRect picArea(inner.left(), inner.top(), inner.width(), inner.height() - captionH);
-        const QPixmap pm = renderPicture(picturePath_, picArea.size());
+        const QPixmap pm = renderPicture(picturePath_, picArea.size(), devicePixelRatioF());
+        const QSize shown = pm.deviceIndependentSize().toSize();
         if (!pm.isNull())
-            p.drawPixmap(picArea.left() + (picArea.width() - pm.width()) / 2,
-                         picArea.top() + (picArea.height() - pm.height()) / 2, pm);
+            p.drawPixmap(picArea.left() + (picArea.width() - shown.width()) / 2,
+                         picArea.top() + (picArea.height() - shown.height()) / 2, pm);
     }
     if (!caption_.isEmpty()) {
         p.setPen(toQColor(fore_));
@@ -202,7 +228,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), toQColor(back_));
         return;
     }
-    const QPixmap pm = renderPicture(path_, size());
+    const QPixmap pm = renderPicture(path_, size(), devicePixelRatioF());
     if (!pm.isNull()) p.drawPixmap(rect(), pm);
 }
 

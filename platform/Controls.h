@@ -127,6 +127,8 @@ private:
 };
 
 // Renders a picture from the resources (SVG or bitmap) at a size; a null pixmap when missing.
-QPixmap renderPicture(const QString& resourcePath, QSize size);
+// At a device pixel ratio above 1 the picture has that many more pixels (its logical size is
+// the same), drawn sharp.
+QPixmap renderPicture(const QString& resourcePath, QSize size, qreal devicePixelRatio = 1);
 
 }  // namespace velpo

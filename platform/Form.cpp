@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/DisplayScale.h"
 #include "platform/Error.h"
 #include "platform/Twips.h"
 
@@ -166,7 +167,16 @@ QMargins Form::frameMargins(bool captionBar) {
     return QMargins(FrameBorder, FrameBorder + CaptionStrip + 1, FrameBorder, FrameBorder);
 }
 
-QRect Form::clientRect() const { return rect().marginsRemoved(frameMargins()); }
+QRect Form::layoutRect() const {
+    if (!fullScreen_ || !layoutCentred() || !clientPx_.isValid()) return rect();
+    const QSize laidOut = clientPx_.grownBy(frameMargins()).boundedTo(size());
+    // In the middle of the screen (the window may reach a little beyond its edge).
+    const QScreen* s = screen();
+    const QSize area = s ? s->geometry().size().boundedTo(size()) : size();
+    return QRect(centredIn(QRect(QPoint(0, 0), area), laidOut), laidOut);
+}
+
+QRect Form::clientRect() const { return layoutRect().marginsRemoved(frameMargins()); }
 
 QRect Form::captionStrip(const QRect& window) {
     return QRect(window.left() + FrameBorder, window.top() + FrameBorder, std::max(0, window.width() - 2 * FrameBorder),
@@ -175,7 +185,7 @@ QRect Form::captionStrip(const QRect& window) {
 
 QRect Form::captionRect() const {
     if (!captionBar_) return {};
-    return captionStrip(rect());
+    return captionStrip(layoutRect());
 }
 
 void Form::setClientSizeTwips(int w, int h) {
@@ -201,8 +211,15 @@ void Form::setCaption(const QString& head, const QString& middle, const QString&
     update(captionRect());
 }
 
-QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFrom, qsizetype shortenLength) {
-    QImage img(size, QImage::Format_RGB32);
+QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFrom, qsizetype shortenLength,
+                          qreal devicePixelRatio) {
+    QImage img(devicePixelRatio == 1 ? size : (QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_RGB32);
+    img.setDevicePixelRatio(devicePixelRatio);
+    drawCaption(img, title, size, shortenFrom, shortenLength);
+    return img;
+}
+
+void Form::drawCaption(QImage& img, const QString& title, QSize size, qsizetype shortenFrom, qsizetype shortenLength) {
     img.fill(CaptionBlue);
     QPainter p(&img);
     // Twelve pixels: the smallest size at which the bold face shows bold without antialiasing.
@@ -210,7 +227,7 @@ QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFro
     const QFontMetrics fm(f);
     p.setFont(f);
     p.setPen(Qt::white);
-    const QRect text = img.rect().adjusted(2, 0, -2, 0);
+    const QRect text = QRect(QPoint(0, 0), size).adjusted(2, 0, -2, 0);
     QString shown = title;
     if (shortenLength > 0 && fm.horizontalAdvance(title) > text.width()) {
         // The middle part gives up the width that is missing, and no more; what stays of it is
@@ -224,14 +241,14 @@ QImage Form::captionImage(const QString& title, QSize size, qsizetype shortenFro
     }
     // Only a strip too narrow even for the whole head and tail cuts the end short.
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(shown, Qt::ElideRight, text.width()));
-    return img;
 }
 
-QImage Form::captionImage() const {
+QImage Form::captionImage(qreal devicePixelRatio) const {
     const QRect strip = captionRect();
     if (strip.isEmpty()) return {};
     const bool shortened = shortenLength_ > 0 && windowTitle() == shortenedTitle_;
-    return captionImage(windowTitle(), strip.size(), shortened ? shortenFrom_ : 0, shortened ? shortenLength_ : 0);
+    return captionImage(windowTitle(), strip.size(), shortened ? shortenFrom_ : 0, shortened ? shortenLength_ : 0,
+                        devicePixelRatio);
 }
 
 void Form::paintFrame(QPainter& p, const QRect& r, const QImage& caption) {
@@ -257,10 +274,9 @@ void Form::paintFrame(QPainter& p, const QRect& r, const QImage& caption) {
 }
 
 QPoint Form::centredOnScreen(QSize size) {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return {};
-    const QRect screen = s->geometry();
-    return screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
+    if (!QGuiApplication::primaryScreen()) return {};
+    // Where the layouts are centred, a window centred by the code keeps its place on them.
+    return centredIn(layoutArea(), size);
 }
 
 void Form::adoptControls() {
@@ -305,7 +321,30 @@ void Form::paintEvent(QPaintEvent*) {
     // manager.
     QPainter p(this);
     p.fillRect(rect(), toQColor(back_));
-    paintFrame(p, rect(), captionImage());
+    const QRect strip = captionRect();
+    if (strip.isEmpty()) {
+        paintFrame(p, layoutRect(), QImage());
+        return;
+    }
+    const bool shortened = shortenLength_ > 0 && windowTitle() == shortenedTitle_;
+    const qsizetype from = shortened ? shortenFrom_ : 0, length = shortened ? shortenLength_ : 0;
+    const qreal ratio = devicePixelRatioF();
+    if (captionCache_.isNull() || captionCache_.devicePixelRatio() != ratio || captionCacheSize_ != strip.size()) {
+        captionCache_ = captionImage(windowTitle(), strip.size(), from, length, ratio);
+        captionCacheTitle_ = windowTitle();
+        captionCacheFrom_ = from;
+        captionCacheLength_ = length;
+        captionCacheSize_ = strip.size();
+    } else if (captionCacheTitle_ != windowTitle() || captionCacheFrom_ != from || captionCacheLength_ != length) {
+        // Another title on the same strip: drawn over the old one, in its pixels. (At a factor
+        // the strip is large, and a new one for every press would cost a page fault a page.)
+        drawCaption(captionCache_, windowTitle(), strip.size(), from, length);
+        captionCacheTitle_ = windowTitle();
+        captionCacheFrom_ = from;
+        captionCacheLength_ = length;
+        captionCacheSize_ = strip.size();
+    }
+    paintFrame(p, layoutRect(), captionCache_);
 }
 
 void Form::closeEvent(QCloseEvent* e) {
@@ -358,11 +397,13 @@ void Form::activateOnce() {
 }
 
 void Form::showFullScreenFixed() {
-    // The layout stays where it is laid out; the window's colour fills the whole screen.
+    // The layout stays where it is laid out (in the middle of the screen where layouts are
+    // centred); the window's colour fills the whole screen.
+    fullScreen_ = true;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s) setGeometry(s->geometry());
+    if (s) setGeometry(QRect(s->geometry().topLeft(), screenCoveringSize(s->geometry().size())));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     registerShown();
     showFullScreen();

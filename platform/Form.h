@@ -60,16 +60,20 @@ public:
     // short at its end.
     void setCaption(const QString& head, const QString& middle, const QString& tail);
     QWidget* clientArea() const { return client_; }
-    // Places in window coordinates: the client area, and the caption's title strip (empty
-    // without a caption bar).
+    // Places in window coordinates: the window's layout (its frame and client area; in the
+    // middle of a full-screen window whose layouts are centred, else the whole window), the
+    // client area, and the caption's title strip (empty without a caption bar).
+    QRect layoutRect() const;
     QRect clientRect() const;
     QRect captionRect() const;
     // The title strip as every window draws it: white bold text on the dark blue of the active
     // caption. A title too long for it is cut short with an ellipsis: within the part of
     // `shortenLength` characters from `shortenFrom` when there is one, else at its end.
-    static QImage captionImage(const QString& title, QSize size, qsizetype shortenFrom = 0, qsizetype shortenLength = 0);
+    // At a device pixel ratio above 1 the image has that many more pixels, drawn sharp.
+    static QImage captionImage(const QString& title, QSize size, qsizetype shortenFrom = 0, qsizetype shortenLength = 0,
+                               qreal devicePixelRatio = 1);
     // The strip of this window's caption as it draws it.
-    QImage captionImage() const;
+    QImage captionImage(qreal devicePixelRatio = 1) const;
 
     // The frame of a captioned window, for any top-level window that wears it: the margins
     // between the window's edge and its client area, and the drawing of the border and of the
@@ -77,7 +81,8 @@ public:
     static QMargins frameMargins(bool captionBar);
     static QRect captionStrip(const QRect& window);
     static void paintFrame(QPainter& p, const QRect& window, const QImage& caption);
-    // The top-left corner of a window of the given size centred on the screen: the space left
+    // The top-left corner of a window of the given size centred on the screen (on the layout
+    // where layouts are centred, which is the same place give or take a pixel): the space left
     // over is shared equally, the odd pixel going below and to the right.
     static QPoint centredOnScreen(QSize size);
     void setBackColour(VbColour c);
@@ -131,12 +136,21 @@ private:
     bool previewKey(QKeyEvent* ke);  // true: let the key through to the focused control
     QMargins frameMargins() const { return frameMargins(captionBar_); }
     void adoptControls();
+    // Draws the strip of a title over the whole of img (of the strip's size at its pixel ratio).
+    static void drawCaption(QImage& img, const QString& title, QSize size, qsizetype shortenFrom, qsizetype shortenLength);
     QWidget* client_ = nullptr;
     QSize clientPx_;
     bool captionBar_ = true;
+    bool fullScreen_ = false;
     // The caption set by setCaption, and its middle part; used while it is the window's title.
     QString shortenedTitle_;
     qsizetype shortenFrom_ = 0, shortenLength_ = 0;
+    // The strip as last drawn, kept while its title, size and pixel ratio stay: a paint of the
+    // frames or of the client area beside it draws it again without making it anew.
+    QImage captionCache_;
+    QString captionCacheTitle_;
+    QSize captionCacheSize_;
+    qsizetype captionCacheFrom_ = -1, captionCacheLength_ = -1;
     bool adoptPending_ = false;
     VbColour back_ = 0xC0C0C0;
     QPointer<PictureButton> default_;

@@ -76,7 +76,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
-        Form::paintFrame(p, rect(), Form::captionImage(windowTitle(), Form::captionStrip(rect()).size()));
+        Form::paintFrame(p, rect(),
+                         Form::captionImage(windowTitle(), Form::captionStrip(rect()).size(), 0, 0, devicePixelRatioF()));
     }
     void showEvent(QShowEvent* e) override {
         // The box takes its size as it is shown; then it is centred.

@@ -9,7 +9,8 @@ packages=(
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils
-  xvfb xauth libx11-dev libxtst-dev x11-utils
+  xvfb xauth libx11-dev libxtst-dev libxrandr-dev x11-utils
+  openbox
   dpkg-dev file lintian desktop-file-utils appstream man-db bsdextrautils
 )
 for arg in "$@"; do

@@ -3,8 +3,12 @@
 #include "e2e/Harness.h"
 
 #include "archive/ActionStore.h"
+#include "platform/Twips.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QFile>
 #include <X11/keysym.h>
 #include <csignal>
@@ -45,8 +49,12 @@ const char* keyName(unsigned long k) {
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        screen_ = std::make_unique<VirtualScreen>((install_.scratch() + QStringLiteral("/xvfb.log")).toStdString());
+        screen_ = std::make_unique<VirtualScreen>((install_.scratch() + QStringLiteral("/xvfb.log")).toStdString(),
+                                                  screenSize());
     }
+
+    // The size of the test's screen.
+    virtual QSize screenSize() const { return QSize(1024, 768); }
 
     void TearDown() override {
         if (HasFailure() && screen_) {
@@ -204,7 +212,7 @@ protected:
     // Waits for the frame of the element command to lose the colour of an element in progress:
     // the commit has ended, its undo snapshot stored.
     bool waitCommitted(const ScanView& env, int command) {
-        const QPoint frame = env.clientOrigin + environmentFrames().at(command) + QPoint(1, 1);
+        const QPoint frame = env.onScreen(environmentFrames().at(command) + QPoint(1, 1));
         return waitFor([&] { return screen_->grab(QRect(frame, QSize(1, 1))).pixel(0, 0) != InProgress; });
     }
 
@@ -268,6 +276,19 @@ protected:
     ::testing::AssertionResult stepTo(const ScanView& view, unsigned long key, int index) {
         screen_->tap(key);
         return waitHighlight(view, index);
+    }
+
+    // Steps with the arrows from wherever the highlight of view rests to index.
+    ::testing::AssertionResult moveTo(const ScanView& view, int index) {
+        int at = 0;
+        if (!waitFor([&] { return (at = view.highlighted(*screen_)) != 0; }))
+            return ::testing::AssertionFailure() << "no highlight";
+        while (at != index) {
+            const int next = at < index ? at + 1 : at - 1;
+            if (::testing::AssertionResult r = stepTo(view, at < index ? Right : Left, next); !r) return r;
+            at = next;
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // A picture file that cannot be read, first in the media folder's list by its name.
@@ -1013,6 +1034,339 @@ TEST_F(EndToEnd, ACommitThatMeetsAReaderIsReportedAndTheNextCommitAndSaveAreStor
     ASSERT_TRUE(drawing);
     ASSERT_EQ(drawing->rows.size(), 2u) << "the saved drawing's lines";
     for (const QVariantList& row : drawing->rows) EXPECT_EQ(row[0].toInt(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screens larger than 1024 x 768: the whole program drawn at the largest factor at which the
+// layout fits the screen, the layout in the middle. The same presses as at 1024 x 768 find every
+// button where the enlarged layout puts it, the settings panel beside the canvas, and save the
+// same bitmap, byte for byte.
+
+struct ScreenCase {
+    int width, height;
+    double scale;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
+// Where the settings panel stands on the 1024 x 768 layout: at the canvas's right end, beside
+// the environment's buttons 120 and 121 (13569, 1165 twips).
+const QPoint SettingsPanelPlace(905, 78);
+
+// The panel's highlight frames in its client area, Chiudi (140) among them.
+const FrameLayout& settingsPanelFrames() {
+    static const FrameLayout f = [] {
+        FrameLayout m;
+        const double tops[] = {30, 780, 1530, 2280, 3030, 3780, 4515, 5265, 6015, 6765, 7515, 8265, 9015};
+        for (int i = 0; i < 13; ++i) m[134 + i] = QPoint(0, twipsToPx(tops[i]));
+        return m;
+    }();
+    return f;
+}
+
+// The bitmap the presses below save at 1024 x 768 (a line across the default box on the white
+// canvas), as its SHA-256.
+const char* const SavedLineBitmapSha256 = "19632e15f89acd361ceaba3617f6bc65898da2a4ac1eee238f2d38da6250fa28";
+
+class EndToEndLargeScreen : public EndToEnd, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    QSize screenSize() const override { return {GetParam().width, GetParam().height}; }
+    double scale() const { return GetParam().scale; }
+
+    // The layout's top-left corner in the program's logical pixels: the logical screen is the
+    // screen divided by the factor, the layout in its middle.
+    QPoint layoutOrigin() const {
+        const QSize logical(int(std::lround(GetParam().width / scale())), int(std::lround(GetParam().height / scale())));
+        return QPoint((logical.width() - 1024) / 2, (logical.height() - 768) / 2);
+    }
+    QPoint onScreen(QPoint logical) const {
+        return QPoint(int(std::lround(logical.x() * scale())), int(std::lround(logical.y() * scale())));
+    }
+
+    // Waits for a full-screen scanning window (other than notId) with the keyboard and its
+    // highlight on first, where the centred, enlarged layout puts it: the client area starts a
+    // border and a caption bar (with the line under it) inside the layout's corner.
+    std::optional<ScanView> waitLayoutWindow(const FrameLayout& frames, int first, unsigned long notId = 0) {
+        ScanView view{{}, layoutOrigin() + QPoint(3, 22), &frames, scale()};
+        if (!waitFor([&] {
+                const std::optional<TopWindow> w = topmost(true, notId);
+                if (!w || screen_->focusedWindow() != w->id) return false;
+                view.window = *w;
+                return view.highlighted(*screen_) == first;
+            }))
+            return std::nullopt;
+        return view;
+    }
+
+    // Waits for a window placed by the program (a box, a panel) with the keyboard and its
+    // highlight on first; its client area starts clientOffset inside its corner.
+    std::optional<ScanView> waitPlacedWindow(const FrameLayout& frames, int first, QPoint clientOffset,
+                                             const std::string& titlePart = {}) {
+        std::optional<ScanView> view;
+        waitFor([&] {
+            for (const TopWindow& w : screen_->windows()) {
+                if (w.fullScreen() || screen_->focusedWindow() != w.id) continue;
+                if (!titlePart.empty() && w.title.find(titlePart) == std::string::npos) continue;
+                const QPoint corner(int(std::lround(w.rect.x() / scale())), int(std::lround(w.rect.y() / scale())));
+                const ScanView v{w, corner + clientOffset, &frames, scale()};
+                if (v.highlighted(*screen_) == first) view = v;
+            }
+            return view.has_value();
+        });
+        return view;
+    }
+
+    // The width of the highlight frame on button index, as the screen shows it.
+    int frameWidth(const ScanView& view, int index) {
+        const QPoint at = view.onScreen(view.frames->at(index));
+        const QRect area(at - QPoint(6, 6), QSize(int(200 * scale()), 12));
+        const std::optional<QRect> f = greenFrame(screen_->grab(area), area);
+        return f ? f->width() : -1;
+    }
+
+    QString saveScreen(const char* what) {
+        const QString name = QStringLiteral("e2e-screen-%1x%2-%3.png").arg(GetParam().width).arg(GetParam().height).arg(
+            QString::fromLatin1(what));
+        screen_->grab().save(outputFile(name));
+        return name;
+    }
+};
+
+TEST_P(EndToEndLargeScreen, TheLayoutStandsEnlargedInTheMiddleAndTheSavedBitmapIsTheSame) {
+    install_.setScanning(4, 1, 2, Pace);
+    startVelpo();
+
+    // The main menu: each button's highlight where the enlarged layout puts it, and as wide.
+    const std::optional<ScanView> menu = waitLayoutWindow(mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with its highlight on Disegno where the layout puts it";
+    // The main menu covers the screen; where the screen is not a whole number of logical pixels,
+    // the window reaches less than one of them beyond its edge.
+    EXPECT_TRUE(menu->window.rect.contains(QRect(QPoint(0, 0), screenSize()))) << "the main menu does not cover the screen";
+    EXPECT_EQ(menu->window.rect.topLeft(), QPoint(0, 0));
+    EXPECT_LT(menu->window.rect.width(), screenSize().width() + scale());
+    EXPECT_LT(menu->window.rect.height(), screenSize().height() + scale());
+    EXPECT_NEAR(frameWidth(*menu, 101), 144 * scale(), 2) << "the highlight frame's width";
+    saveScreen("main-menu");
+    // The screen's corner and its middle's edges show the window's colour: the layout stands in
+    // the middle, the window's colour around it.
+    {
+        const QImage img = screen_->grab();
+        const QRgb back = img.pixel(onScreen(layoutOrigin() + QPoint(500, 400)));
+        if (layoutOrigin().x() > 1) {
+            EXPECT_EQ(img.pixel(0, img.height() / 2), back);
+            EXPECT_EQ(img.pixel(img.width() - 1, img.height() / 2), back);
+        }
+        if (layoutOrigin().y() > 1) {
+            EXPECT_EQ(img.pixel(img.width() / 2, 0), back);
+            EXPECT_EQ(img.pixel(img.width() / 2, img.height() - 1), back);
+        }
+        // The layout's own border: its dark outer line on its right side, a pixel or so from where
+        // the factor puts it, the window's colour beyond it.
+        const QPoint border = onScreen(layoutOrigin() + QPoint(1024, 400));
+        int dark = -1;
+        for (int x = border.x() - 3; x <= border.x() + 1 && x < img.width(); ++x)
+            if (img.pixel(x, border.y()) == qRgb(64, 64, 64)) dark = x;
+        EXPECT_NE(dark, -1) << "no border at " << border.x();
+        if (dark != -1 && dark + 1 < img.width()) {
+            EXPECT_EQ(img.pixel(dark + 1, border.y()), back);
+        }
+    }
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menu, Right, i));
+    for (int i = 104; i >= 101; --i) ASSERT_TRUE(stepTo(*menu, Left, i));
+    screen_->tap(Enter);  // Disegno
+
+    // The drawing environment: every button's highlight in its place; a line drawn and committed.
+    const std::optional<ScanView> env = waitLayoutWindow(environmentFrames(), 119, menu->window.id);
+    ASSERT_TRUE(env) << "no drawing environment with its highlight on Nuovo Disegno where the layout puts it";
+    EXPECT_NEAR(frameWidth(*env, 119), 53 * scale(), 2) << "the highlight frame's width";
+    for (int i = 118; i >= 101; --i) ASSERT_TRUE(stepTo(*env, Left, i));
+    screen_->tap(Enter);  // Primitiva Linea
+    for (int i = 102; i <= 117; ++i) ASSERT_TRUE(stepTo(*env, Right, i));
+    screen_->tap(Enter);  // Fissa le modifiche sul Disegno
+    ASSERT_TRUE(waitCommitted(*env, 101)) << "the line is still in progress";
+    for (int i = 118; i <= 133; ++i) ASSERT_TRUE(stepTo(*env, Right, i));
+    for (int i = 132; i >= 124; --i) ASSERT_TRUE(stepTo(*env, Left, i));
+    saveScreen("drawing-environment");
+
+    // Accesso ad Utilità e Settaggi: the panel beside the canvas, where it stands on the layout.
+    screen_->tap(Enter);
+    const std::optional<ScanView> panel = waitPlacedWindow(settingsPanelFrames(), 134, QPoint(1, 1));
+    ASSERT_TRUE(panel) << "no settings panel with its first highlight";
+    const QPoint expected = onScreen(layoutOrigin() + SettingsPanelPlace);
+    EXPECT_NEAR(panel->window.rect.x(), expected.x(), 1);
+    EXPECT_NEAR(panel->window.rect.y(), expected.y(), 1);
+    EXPECT_NEAR(panel->window.rect.width(), 55 * scale(), 2);
+    saveScreen("settings-panel");
+    ASSERT_TRUE(moveTo(*panel, 140));
+    screen_->tap(Enter);  // Chiudi
+    ASSERT_TRUE(waitFor([&] { return screen_->focusedWindow() == env->window.id; })) << "the panel stays";
+
+    // Salva Disegno, named "A" on the text writer.
+    ASSERT_TRUE(moveTo(*env, 131));
+    screen_->tap(Enter);
+    const std::optional<ScanView> question = waitPlacedWindow(messageBoxFrames(), 101, QPoint(3, 22));
+    ASSERT_TRUE(question) << "no question with S I highlighted";
+    screen_->tap(Enter);
+    const std::optional<TopWindow> writer = waitWindowTitled("Scrittura Testi");
+    ASSERT_TRUE(writer) << "no text writer";
+    saveScreen("text-writer");
+    screen_->tap(Enter);  // A
+    screen_->tap(XK_Up);  // from the first row to the last
+    for (int i = 0; i < 5; ++i) screen_->tap(Right);
+    screen_->tap(Enter);  // Fn
+    screen_->tap(Enter);  // the confirmation
+    const std::optional<ScanView> saved = waitPlacedWindow(messageBoxFrames(), 102, QPoint(3, 22));
+    ASSERT_TRUE(saved) << "no message after the save";
+    EXPECT_FALSE(systemBox()) << "the save was reported as failed";
+
+    QString bitmap;
+    for (const QFileInfo& folder : QDir(install_.root() + install_.settings().bitmapsFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFileInfo::exists(folder.filePath() + QStringLiteral("/A.bmp"))) bitmap = folder.filePath() + QStringLiteral("/A.bmp");
+    ASSERT_FALSE(bitmap.isEmpty()) << "no bitmap A.bmp was saved";
+    const QByteArray content = fileContent(bitmap);
+    const QImage picture = QImage::fromData(content, "BMP");
+    EXPECT_EQ(picture.size(), QSize(twipsToPx(14144), twipsToPx(10000))) << "the canvas keeps its pixel size";
+    const QByteArray sha = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+    if (sha != SavedLineBitmapSha256) {
+        QFile::copy(bitmap, outputFile(QStringLiteral("e2e-screen-%1x%2-A.bmp").arg(GetParam().width).arg(GetParam().height)));
+        ADD_FAILURE() << "the saved bitmap differs from the one saved at 1024 x 768: SHA-256 " << sha.constData();
+    }
+}
+
+// A factor the program cannot use, on the command line or in the settings file, is refused with
+// one line that names it and where it came from; the program does not start.
+TEST(EndToEndDisplayFactor, ABadFactorIsRefusedByNameAndTheProgramDoesNotStart) {
+    const Installation install;
+    const QString ini = install.root() + QStringLiteral("/Sistema/Impostazioni.ini");
+    const QString limits = QStringLiteral(": use auto or a number from 0.5 to 10\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* setting;  // written in the settings file, or none
+        QString line;
+    } cases[] = {
+        {{"--scale", "abc"}, nullptr, QStringLiteral("velpo: invalid scale \"abc\" given with --scale") + limits},
+        {{"--scale", "0"}, "auto", QStringLiteral("velpo: invalid scale \"0\" given with --scale") + limits},
+        {{"--scale", "nan"}, "2", QStringLiteral("velpo: invalid scale \"nan\" given with --scale") + limits},
+        {{"--scale", "1e9"}, nullptr, QStringLiteral("velpo: invalid scale \"1e9\" given with --scale") + limits},
+        {{}, "-1", QStringLiteral("velpo: invalid scale \"-1\" in %1 (key Schermo/Scala)").arg(ini) + limits},
+        {{}, "grande", QStringLiteral("velpo: invalid scale \"grande\" in %1 (key Schermo/Scala)").arg(ini) + limits},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            if (c.setting) settings.setValue(QStringLiteral("Schermo/Scala"), QString::fromUtf8(c.setting));
+            else settings.remove(QStringLiteral("Schermo/Scala"));
+        }
+        std::vector<std::string> argv{velpoBinary()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const QString log = install.scratch() + QStringLiteral("/refused-%1.log").arg(++n);
+        ChildProcess velpo(argv, {{"VELPO_ROOT", install.root().toStdString()}, {"QT_QPA_PLATFORM", "offscreen"}},
+                           log.toStdString());
+        const std::optional<int> status = velpo.waitExit();
+        ASSERT_TRUE(status) << "the program started";
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 2);
+        EXPECT_EQ(QString::fromUtf8(fileContent(log)), c.line);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EndToEndLargeScreen,
+                         ::testing::Values(ScreenCase{1024, 768, 1.0}, ScreenCase{1280, 1024, 1.25},
+                                           ScreenCase{1920, 1080, 1.40625}, ScreenCase{3840, 2160, 2.8125}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& i) {
+                             return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Under a real window manager (openbox): the window in front holds the keyboard, whatever the
+// manager's own idea of focus, and no frame or title bar of the manager shows around any window.
+
+class EndToEndUnderWindowManager : public EndToEnd {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        screen_->startWindowManager("openbox", (install_.scratch() + QStringLiteral("/openbox.log")).toStdString());
+    }
+
+    // The window in front, managed by the manager, shows only itself: the manager's frame is
+    // exactly the program's window, whose own border is at its corner.
+    ::testing::AssertionResult framedByItselfOnly(const TopWindow& w, QRgb corner = qRgb(192, 192, 192)) {
+        if (w.client == w.id) return ::testing::AssertionFailure() << "\"" << w.title << "\" is not managed";
+        if (w.rect != w.clientRect)
+            return ::testing::AssertionFailure() << "the manager's frame around \"" << w.title << "\" is larger than it";
+        if (w.fullScreen() && w.rect != QRect(QPoint(0, 0), screenSize()))
+            return ::testing::AssertionFailure() << "\"" << w.title << "\" does not fill the screen";
+        QRgb seen = 0;
+        if (!waitFor([&] { return (seen = screen_->grab(QRect(w.rect.topLeft(), QSize(1, 1))).pixel(0, 0)) == corner; }))
+            return ::testing::AssertionFailure() << "the corner of \"" << w.title << "\" shows " << std::hex << seen;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(EndToEndUnderWindowManager, MainMenuHoldsTheKeyboardAndEsciEndsTheProgram) {
+    install_.setScanning(4, 1, 2, Pace);
+    startVelpo();
+    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with the keyboard and its highlight on Disegno";
+    EXPECT_TRUE(framedByItselfOnly(menu->window));
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menu, Right, i));
+    screen_->tap(Enter);  // Esci
+    EXPECT_TRUE(endedWith(app_->waitExit(), true));
+}
+
+// The drawing environment and a tool dialog over it (the direction chooser): the dialog takes the
+// keyboard, gives it back when it closes, and takes it again when it opens again.
+TEST_F(EndToEndUnderWindowManager, EnvironmentAndAToolDialogTakeTheKeyboardInTurn) {
+    const std::optional<LineStartEdit> edit = openLineStartChooser();
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(framedByItselfOnly(edit->env.window));
+    EXPECT_TRUE(framedByItselfOnly(edit->chooser.window, qRgb(0, 0, 0)));  // a thin black border
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(edit->chooser, Space, i));
+    screen_->tap(Enter);  // Chiudi
+    ASSERT_TRUE(waitFor([&] { return !topmost(false) && screen_->focusedWindow() == edit->env.window.id; }))
+        << "the environment did not take the keyboard back";
+    screen_->tap(Enter);  // Modifica Inizio Linea again
+    const std::optional<ScanView> again = waitWindowLike(edit->chooser);
+    ASSERT_TRUE(again) << "the direction chooser did not open again with the keyboard";
+    EXPECT_TRUE(framedByItselfOnly(again->window, qRgb(0, 0, 0)));
+}
+
+// A line, then Salva Disegno: the question box, the text writer and the message box after the
+// save, each with the keyboard; then the environment has it again.
+TEST_F(EndToEndUnderWindowManager, TheTextWriterTakesTheKeyboardAndGivesItBack) {
+    install_.setScanning(4, 1, 2, Pace);
+    startVelpo();
+    const std::optional<ScanView> env = openEnvironment(Enter, 119);
+    ASSERT_TRUE(env) << "Disegno did not open the drawing environment on Nuovo Disegno";
+    EXPECT_TRUE(framedByItselfOnly(env->window));
+    ASSERT_TRUE(moveTo(*env, 101));
+    screen_->tap(Enter);  // Primitiva Linea
+    ASSERT_TRUE(moveTo(*env, 117));
+    screen_->tap(Enter);  // Fissa le modifiche sul Disegno
+    ASSERT_TRUE(waitCommitted(*env, 101)) << "the line is still in progress";
+    ASSERT_TRUE(moveTo(*env, 131));
+    screen_->tap(Enter);  // Salva Disegno
+    const std::optional<ScanView> question = waitScanWindow(false, messageBoxFrames(), 101);
+    ASSERT_TRUE(question) << "no question with S I highlighted";
+    EXPECT_TRUE(framedByItselfOnly(question->window));
+    screen_->tap(Enter);
+    const std::optional<TopWindow> writer = waitWindowTitled("Scrittura Testi");
+    ASSERT_TRUE(writer) << "no text writer with the keyboard";
+    EXPECT_TRUE(framedByItselfOnly(*writer));
+    screen_->tap(Enter);  // A
+    screen_->tap(XK_Up);  // from the first row to the last
+    for (int i = 0; i < 5; ++i) screen_->tap(Right);
+    screen_->tap(Enter);  // Fn
+    screen_->tap(Enter);  // the confirmation
+    const std::optional<ScanView> saved = waitScanWindow(false, messageBoxFrames(), 102);
+    ASSERT_TRUE(saved) << "no message with the keyboard after the save";
+    EXPECT_TRUE(framedByItselfOnly(saved->window));
+    screen_->tap(Enter);
+    EXPECT_TRUE(waitFor([&] { return screen_->focusedWindow() == env->window.id; }))
+        << "the environment did not take the keyboard back";
+    EXPECT_TRUE(waitHighlight(*env, 131));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -123,12 +124,13 @@ void ChildProcess::stop() {
 
 // ---------------------------------------------------------------------------------------------
 
-VirtualScreen::VirtualScreen(const std::string& logFile) {
+VirtualScreen::VirtualScreen(const std::string& logFile, QSize size) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // -displayfd: the server picks a free display and writes its number when it is ready.
     server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-dpi",
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                 std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24", "-dpi",
                                  "96", "-nolisten", "tcp", "-noreset"},
         std::map<std::string, std::string>{}, logFile, fds[1]);
     close(fds[1]);
@@ -156,8 +158,29 @@ VirtualScreen::VirtualScreen(const std::string& logFile) {
 }
 
 VirtualScreen::~VirtualScreen() {
+    manager_.reset();
     if (dpy_) XCloseDisplay(dpy_);
     server_.reset();
+}
+
+void VirtualScreen::startWindowManager(const std::string& program, const std::string& logFile) {
+    manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{program},
+                                              std::map<std::string, std::string>{{"DISPLAY", display_}}, logFile);
+    // A manager that manages the screen names itself through a window of its own on the root.
+    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool managing = waitFor([&] {
+        if (!manager_->running()) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW, &type,
+                                              &format, &count, &after, &data) == Success &&
+                           data && count == 1;
+        if (data) XFree(data);
+        return found;
+    });
+    if (!managing) throw std::runtime_error(program + " did not start managing " + display_ + " (see " + logFile + ")");
 }
 
 void VirtualScreen::tap(unsigned long keysym) {
@@ -225,6 +248,33 @@ std::string windowTitle(Display* dpy, Window w) {
 }
 }  // namespace
 
+namespace {
+// The program's window within a window manager's frame: the window that carries WM_STATE.
+Window clientWindow(Display* dpy, Window w, int depth = 0) {
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+            Success &&
+        type != None) {
+        if (data) XFree(data);
+        return w;
+    }
+    if (data) XFree(data);
+    if (depth > 3) return 0;
+    Window rootRet = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    Window found = 0;
+    if (XQueryTree(dpy, w, &rootRet, &parent, &children, &n))
+        for (unsigned int i = n; i-- > 0 && !found;) found = clientWindow(dpy, children[i], depth + 1);
+    if (children) XFree(children);
+    return found;
+}
+}  // namespace
+
 std::vector<TopWindow> VirtualScreen::windows() {
     std::vector<TopWindow> out;
     Window rootRet = 0, parent = 0;
@@ -236,7 +286,21 @@ std::vector<TopWindow> VirtualScreen::windows() {
         if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable || a.c_class != InputOutput)
             continue;
         if (a.width < 16 || a.height < 16) continue;
-        out.push_back({children[i], QRect(a.x, a.y, a.width, a.height), windowTitle(dpy_, children[i])});
+        const QRect rect(a.x, a.y, a.width, a.height);
+        TopWindow t{children[i], rect, windowTitle(dpy_, children[i]), rect, children[i]};
+        // Under a window manager the program's window is inside the manager's frame.
+        const Window client = t.title.empty() ? clientWindow(dpy_, children[i]) : 0;
+        if (client && client != children[i]) {
+            t.client = client;
+            t.title = windowTitle(dpy_, client);
+            XWindowAttributes ca{};
+            Window unused = 0;
+            int x = 0, y = 0;
+            if (XGetWindowAttributes(dpy_, client, &ca) &&
+                XTranslateCoordinates(dpy_, client, DefaultRootWindow(dpy_), 0, 0, &x, &y, &unused))
+                t.clientRect = QRect(x, y, ca.width, ca.height);
+        }
+        out.push_back(t);
     }
     if (children) XFree(children);
     return out;
@@ -381,37 +445,47 @@ namespace {
 // puts it: a green pixel with no green left of it or above it. The corner is read with a pixel
 // of margin above and to the left, so that a neighbour frame's border, which runs through the
 // corner's surroundings, is never taken for it.
+// On a scaled screen a logical place falls within a pixel or two more of the screen's.
 constexpr int Slack = 2;
 
-QRect cornerArea(QPoint at) {
-    return QRect(at - QPoint(Slack + 1, Slack + 1), QSize(2 * Slack + 2, 2 * Slack + 2));
+int slackAt(double scale) { return scale == 1.0 ? Slack : Slack + int(std::ceil(scale)); }
+
+QRect cornerArea(QPoint at, int slack) {
+    return QRect(at - QPoint(slack + 1, slack + 1), QSize(2 * slack + 2, 2 * slack + 2));
 }
 
-bool greenCornerNear(const QImage& image, QPoint at) {
+bool greenCornerNear(const QImage& image, QPoint at, int slack) {
     const QRgb green = qRgb(0, 255, 0);
     const QPoint off = image.offset();
     auto isGreen = [&](int x, int y) {
         return image.rect().contains(x - off.x(), y - off.y()) && image.pixel(x - off.x(), y - off.y()) == green;
     };
-    for (int y = at.y() - Slack; y <= at.y() + Slack; ++y)
-        for (int x = at.x() - Slack; x <= at.x() + Slack; ++x)
+    for (int y = at.y() - slack; y <= at.y() + slack; ++y)
+        for (int x = at.x() - slack; x <= at.x() + slack; ++x)
             if (isGreen(x, y) && !isGreen(x - 1, y) && !isGreen(x, y - 1)) return true;
     return false;
 }
 }  // namespace
 
+QPoint ScanView::onScreen(QPoint inClient) const {
+    const QPoint logical = clientOrigin + inClient;
+    if (scale == 1.0) return logical;
+    return QPoint(int(std::lround(logical.x() * scale)), int(std::lround(logical.y() * scale)));
+}
+
 int ScanView::highlighted(const QImage& screen) const {
     if (!frames) return 0;
     for (const auto& [index, corner] : *frames)
-        if (greenCornerNear(screen, clientOrigin + corner)) return index;
+        if (greenCornerNear(screen, onScreen(corner), slackAt(scale))) return index;
     return 0;
 }
 
 int ScanView::highlighted(VirtualScreen& screen) const {
     if (!frames) return 0;
+    const int slack = slackAt(scale);
     for (const auto& [index, corner] : *frames) {
-        const QPoint at = clientOrigin + corner;
-        if (greenCornerNear(screen.grab(cornerArea(at)), at)) return index;
+        const QPoint at = onScreen(corner);
+        if (greenCornerNear(screen.grab(cornerArea(at, slack)), at, slack)) return index;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The end-to-end harness: the real velpo binary on its own virtual X screen (Xvfb, 1024 x 768
-// at 96 dpi) and its own fresh installation root, driven by real X key events (XTest) and read
+// at 96 dpi unless a test asks for a larger one; with or without a window manager) and its own
+// fresh installation root, driven by real X key events (XTest) and read
 // back through the screen's pixels, the installation's files and its databases.
 //
 // Waiting is polling with a deadline: the harness never sleeps for a fixed time.
@@ -56,23 +57,30 @@ private:
     std::optional<int> status_;
 };
 
-// A top-level X window that is on show, with its place on the screen.
+// A top-level X window that is on show, with its place on the screen. Under a window manager it
+// is the manager's frame around the program's window: the title is the program's window's.
 struct TopWindow {
     unsigned long id = 0;
     QRect rect;
     std::string title;
+    QRect clientRect;  // the program's own window within the frame, on the screen
+    unsigned long client = 0;  // the program's own window: id itself where no manager frames it
     bool fullScreen() const { return rect.width() >= 1000 && rect.height() >= 700; }
 };
 
 // One Xvfb server started for one test, on a display number it chose itself.
 class VirtualScreen {
 public:
-    explicit VirtualScreen(const std::string& logFile);
+    explicit VirtualScreen(const std::string& logFile, QSize size = QSize(1024, 768));
     ~VirtualScreen();
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
 
     const std::string& display() const { return display_; }
+    QSize size() const { return size_; }
+    // Starts a window manager (openbox) on the screen and waits until it manages it; the
+    // manager ends with the screen.
+    void startWindowManager(const std::string& program, const std::string& logFile);
     // Presses and releases one key (an X keysym) through XTest.
     void tap(unsigned long keysym);
     // The whole screen as an image (RGB32, every pixel opaque, so pixels compare with qRgb()).
@@ -88,6 +96,7 @@ public:
 
 private:
     std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> manager_;
     std::string display_;
     std::chrono::steady_clock::time_point lastRelease_{};
     _XDisplay* dpy_ = nullptr;
@@ -137,8 +146,12 @@ std::optional<QRect> greenFrame(const QImage& screen, const QRect& area);
 // layout of its frames.
 struct ScanView {
     TopWindow window;
-    QPoint clientOrigin;  // on the screen
+    QPoint clientOrigin;  // on the screen, in the program's logical pixels
     const FrameLayout* frames = nullptr;
+    // The program's factor: a logical pixel p is the screen's pixel p * scale.
+    double scale = 1.0;
+    // Where a point of the client area is on the screen.
+    QPoint onScreen(QPoint inClient) const;
     // The highlighted button in an image of the screen, or 0 when no frame of the layout is green.
     int highlighted(const QImage& screen) const;
     // The same on the screen now, reading only the pixels around the frames' corners.

@@ -39,6 +39,7 @@ const Key Keys[] = {
     {"Assistenza/Email", &InstallationSettings::supportEmail, "assistenza@velpo.invalid"},
     {"Assistenza/Telefono", &InstallationSettings::supportPhone, "Tel. 000 000000"},
     {"Stampa/FilePdf", &InstallationSettings::printPdfFile, "/Stampe/Disegno.pdf"},
+    {"Schermo/Scala", &InstallationSettings::displayScale, "auto"},
 };
 
 // Sets or clears an environment variable and restores it when it goes.

@@ -276,6 +276,18 @@ TEST(ControlsLookTest, PicturesRenderedFromFilesKeepTheirShape) {
     EXPECT_TRUE(renderPicture(png, QSize(40, 0)).isNull());
     EXPECT_TRUE(renderPicture(dir.qpath() + "/none.png", QSize(40, 40)).isNull());
     EXPECT_TRUE(renderPicture(dir.qpath() + "/none.svg", QSize(40, 40)).isNull());
+    // On a screen drawn at a factor the picture has that many more pixels, at the same logical
+    // size: an SVG is drawn anew at them, sharp (its edge falls between two pixels, no blur).
+    const QPixmap sharp = renderPicture(svg, QSize(40, 40), 2.5);
+    EXPECT_EQ(sharp.size(), QSize(50, 100));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.5);
+    EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(20, 40));
+    const QImage sharpImage = sharp.toImage();
+    EXPECT_EQ(sharpImage.pixelColor(25, 49), QColor(255, 0, 0));
+    EXPECT_EQ(sharpImage.pixelColor(25, 50).alpha(), 0);
+    const QPixmap scaledBitmap = renderPicture(png, QSize(40, 40), 2.5);
+    EXPECT_EQ(scaledBitmap.size(), QSize(50, 100));
+    EXPECT_EQ(scaledBitmap.deviceIndependentSize(), QSizeF(20, 40));
     // A picture box stretches its picture over itself.
     PictureBox box(nullptr, 0x00FF00);
     box.setPicture(png);

@@ -1,6 +1,7 @@
 // The frame every window draws itself: the caption bar with the window's title, the border, and
 // the client area in which the controls keep their places.
 #include "platform/Controls.h"
+#include "platform/DisplayScale.h"
 #include "platform/Form.h"
 #include "platform/Twips.h"
 #include "support/AppFixture.h"
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <set>
 
 using namespace velpo;
 
@@ -140,6 +142,69 @@ TEST(FormFrameTest, FullScreenWindowFillsTheScreenWithItsCaptionAndClientArea) {
     EXPECT_TRUE(test::captionShows(img, w, QStringLiteral("Menù")));
     w->unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Where layouts are centred (the program drawn at a factor on a larger screen), a full-screen
+// window's layout stands in the middle of the screen, its frame and caption around it, and the
+// window's colour fills the rest; other windows are centred on the layout.
+TEST(FormFrameTest, FullScreenWindowWithCentredLayoutsStandsInTheMiddle) {
+    struct Centred {
+        Centred() { setLayoutCentred(true); }
+        ~Centred() { setLayoutCentred(false); }
+    } centred;
+    auto* w = new Probe;  // unload() deletes it
+    w->setClientSizeTwips(9000, 6000);  // 600 x 400, and the frame: 606 x 425
+    w->setWindowTitle(QStringLiteral("Menù"));
+    w->showFullScreenFixed();
+    EXPECT_EQ(w->geometry(), QRect(0, 0, 1024, 768));
+    const QRect layout((1024 - 606) / 2, (768 - 425) / 2, 606, 425);  // the odd pixel to the right
+    EXPECT_EQ(w->layoutRect(), layout);
+    EXPECT_EQ(w->clientRect(), QRect(layout.topLeft() + QPoint(3, 22), QSize(600, 400)));
+    EXPECT_EQ(w->clientArea()->geometry(), w->clientRect());
+    EXPECT_EQ(w->captionRect(), QRect(layout.topLeft() + QPoint(3, 3), QSize(600, 18)));
+    EXPECT_EQ(w->corner->mapTo(w, QPoint(0, 0)), w->clientRect().topLeft());
+    const QImage img = onScreen(w);
+    EXPECT_EQ(test::pixelAt(img, 0, 0), VbColour(0x808000));
+    EXPECT_EQ(test::pixelAt(img, 1023, 767), VbColour(0x808000));
+    EXPECT_EQ(test::pixelAt(img, layout.left() - 1, 400), VbColour(0x808000));
+    EXPECT_EQ(test::pixelAt(img, layout.right() + 1, 400), VbColour(0x808000));
+    EXPECT_EQ(test::pixelAt(img, layout.left(), 400), VbColour(0xC0C0C0));   // the border's outer ring
+    EXPECT_EQ(test::pixelAt(img, layout.right(), 400), VbColour(0x404040));
+    EXPECT_EQ(test::pixelAt(img, 500, layout.bottom()), VbColour(0x404040));
+    EXPECT_EQ(test::pixelAt(img, 500, layout.bottom() + 1), VbColour(0x808000));
+    EXPECT_EQ(test::pixelAt(img, w->clientRect().left(), w->clientRect().top()), colours::Red);
+    EXPECT_TRUE(test::captionShows(img, w, QStringLiteral("Menù")));
+    // A window centred by the code stands in the middle of the layout.
+    EXPECT_EQ(Form::centredOnScreen(QSize(300, 201)), QPoint(362, 283));
+    w->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// On a screen drawn at a factor the caption strip has that many more pixels: its letters are
+// drawn at them, sharp, and the strip shows the same title.
+TEST(FormFrameTest, CaptionAtAFactorHasItsPixels) {
+    const QString title = QStringLiteral("Programma «VELPO»  -  Prova");
+    const QImage one = Form::captionImage(title, QSize(300, 18));
+    const QImage twice = Form::captionImage(title, QSize(300, 18), 0, 0, 2.0);
+    EXPECT_EQ(one.size(), QSize(300, 18));
+    EXPECT_EQ(twice.size(), QSize(600, 36));
+    EXPECT_EQ(twice.devicePixelRatio(), 2.0);
+    // Only the strip's blue and the letters' white: one exact colour per pixel.
+    std::set<QRgb> colours;
+    int white = 0, whiteOnce = 0;
+    for (int y = 0; y < twice.height(); ++y)
+        for (int x = 0; x < twice.width(); ++x) {
+            colours.insert(twice.pixel(x, y));
+            white += twice.pixel(x, y) == qRgb(255, 255, 255);
+        }
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) whiteOnce += one.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_EQ(colours, (std::set<QRgb>{qRgb(0, 0, 128), qRgb(255, 255, 255)}));
+    // The letters cover about four times as many pixels: drawn at the finer grid, not enlarged
+    // pixel by pixel (which would give exactly four times).
+    EXPECT_GT(white, 3 * whiteOnce);
+    EXPECT_LT(white, 5 * whiteOnce);
+    EXPECT_NE(white, 4 * whiteOnce);
 }
 
 TEST(FormFrameTest, CaptionFollowsTheTitleOnTheScreenAndCutsALongOneShort) {
