@@ -20,6 +20,7 @@
 #include <functional>
 
 using namespace velpo;
+using namespace velpo::test;
 using velpo::test::AppFixture;
 using velpo::test::errorOf;
 using velpo::test::StoreFixture;
@@ -57,29 +58,7 @@ ActionArray mixedActions() {
     return list;
 }
 
-// The error a call raises: its number and description (0 and empty when none).
-std::pair<int, QString> failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return {e.number(), e.description()};
-    }
-    return {0, QString()};
-}
 
-struct ActionColumn {
-    const char* name;
-    const char* type;
-};
-// The action columns in the order of the fields of an action, with their types.
-const ActionColumn kActionColumns[] = {
-    {"TipoAzione", "INTEGER"}, {"XInizio", "INTEGER"},   {"YInizio", "INTEGER"},    {"XFine", "INTEGER"},
-    {"YFine", "INTEGER"},      {"ColLinea", "INTEGER"},  {"ColZona", "INTEGER"},    {"FlagPienoVuoto", "INTEGER"},
-    {"SpessLinea", "INTEGER"}, {"XCentro", "REAL"},      {"YCentro", "REAL"},       {"RadIniz", "REAL"},
-    {"RadFine", "REAL"},       {"RaggioVert", "REAL"},   {"RaggioOriz", "REAL"},    {"InterlineaTesto", "INTEGER"},
-    {"Testo", "TEXT"},         {"NomeFont", "TEXT"},     {"SizeFont", "INTEGER"},   {"Corsivo", "INTEGER"},
-    {"Grassetto", "INTEGER"},  {"NomeFileImmagine", "TEXT"},
-};
 
 // An action whose every field holds a value of its own, none of them a default.
 DrawingAction everyFieldSet(int base) {

@@ -6,7 +6,9 @@
 #include "platform/Error.h"
 #include "support/AppFixture.h"
 
+#include <QString>
 #include <functional>
+#include <utility>
 
 namespace velpo::test {
 
@@ -19,6 +21,39 @@ inline int errorOf(const std::function<void()>& f) {
     }
     return 0;
 }
+
+// A line break as the program's texts hold it.
+inline const QChar CR(13);
+
+// The error a call raises: its number and description (0 and empty when none).
+inline std::pair<int, QString> failureOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VbError& e) {
+        return {e.number(), e.description()};
+    }
+    return {0, QString()};
+}
+
+// The error reporter's text for error n in section s.
+inline QString report(int n, int s, const QString& description) {
+    return QStringLiteral("ERRORE %1/%2: ").arg(n).arg(s) + CR + description + CR + CR +
+           QStringLiteral("Premere il Tasto «OK» per CONTINUARE! ");
+}
+
+struct ActionColumn {
+    const char* name;
+    const char* type;
+};
+// The action columns in the order of the fields of an action, with their types.
+inline const ActionColumn kActionColumns[] = {
+    {"TipoAzione", "INTEGER"}, {"XInizio", "INTEGER"},   {"YInizio", "INTEGER"},    {"XFine", "INTEGER"},
+    {"YFine", "INTEGER"},      {"ColLinea", "INTEGER"},  {"ColZona", "INTEGER"},    {"FlagPienoVuoto", "INTEGER"},
+    {"SpessLinea", "INTEGER"}, {"XCentro", "REAL"},      {"YCentro", "REAL"},       {"RadIniz", "REAL"},
+    {"RadFine", "REAL"},       {"RaggioVert", "REAL"},   {"RaggioOriz", "REAL"},    {"InterlineaTesto", "INTEGER"},
+    {"Testo", "TEXT"},         {"NomeFont", "TEXT"},     {"SizeFont", "INTEGER"},   {"Corsivo", "INTEGER"},
+    {"Grassetto", "INTEGER"},  {"NomeFileImmagine", "TEXT"},
+};
 
 class StoreFixture : public AppFixture {
 protected:

@@ -19,6 +19,7 @@
 #include <filesystem>
 
 using namespace velpo;
+using namespace velpo::test;
 using velpo::test::AppFixture;
 using velpo::test::errorOf;
 
@@ -33,22 +34,8 @@ QStringList rows() {
 QString blanks(int n) { return QString(n, QChar(' ')); }
 
 
-const QChar CR(13);
 
-// The error a call raises: its number and description (0 and empty when none).
-std::pair<int, QString> failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return {e.number(), e.description()};
-    }
-    return {0, QString()};
-}
 
-QString report(int n, int s, const QString& description) {
-    return QStringLiteral("ERRORE %1/%2: ").arg(n).arg(s) + CR + description + CR + CR +
-           QStringLiteral("Premere il Tasto «OK» per CONTINUARE! ");
-}
 }  // namespace
 
 class ChoiceListsTest : public AppFixture {

@@ -20,26 +20,13 @@
 #include <filesystem>
 
 using namespace velpo;
+using namespace velpo::test;
 using velpo::test::StoreFixture;
 
 namespace {
 
-const QChar CR(13);
 
-// The error a call raises: its number and description (0 and empty when none).
-std::pair<int, QString> failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return {e.number(), e.description()};
-    }
-    return {0, QString()};
-}
 
-QString report(int n, int s, const QString& description) {
-    return QStringLiteral("ERRORE %1/%2: ").arg(n).arg(s) + CR + description + CR + CR +
-           QStringLiteral("Premere il Tasto «OK» per CONTINUARE! ");
-}
 
 }  // namespace
 

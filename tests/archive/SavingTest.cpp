@@ -20,15 +20,11 @@
 #include <filesystem>
 
 using namespace velpo;
+using namespace velpo::test;
 using velpo::test::AppFixture;
 
 namespace {
-const QChar CR(13);
 
-QString report(int n, int s, const QString& description) {
-    return QStringLiteral("ERRORE %1/%2: ").arg(n).arg(s) + CR + description + CR + CR +
-           QStringLiteral("Premere il Tasto «OK» per CONTINUARE! ");
-}
 }  // namespace
 
 class SavingTest : public AppFixture {

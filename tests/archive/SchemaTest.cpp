@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace velpo;
+using namespace velpo::test;
 using velpo::test::errorOf;
 
 namespace {
@@ -47,31 +48,8 @@ const Family kFamilies[] = {
      kNames.objectActions, QStringLiteral("\u00B7Oggetti Generale")},
 };
 
-const QChar CR(13);
 
-// The error a call raises: its number and description (0 and empty when none).
-std::pair<int, QString> failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return {e.number(), e.description()};
-    }
-    return {0, QString()};
-}
 
-struct ActionColumn {
-    const char* name;
-    const char* type;
-};
-// The action columns in the order of the fields of an action, with their types.
-const ActionColumn kActionColumns[] = {
-    {"TipoAzione", "INTEGER"}, {"XInizio", "INTEGER"},   {"YInizio", "INTEGER"},    {"XFine", "INTEGER"},
-    {"YFine", "INTEGER"},      {"ColLinea", "INTEGER"},  {"ColZona", "INTEGER"},    {"FlagPienoVuoto", "INTEGER"},
-    {"SpessLinea", "INTEGER"}, {"XCentro", "REAL"},      {"YCentro", "REAL"},       {"RadIniz", "REAL"},
-    {"RadFine", "REAL"},       {"RaggioVert", "REAL"},   {"RaggioOriz", "REAL"},    {"InterlineaTesto", "INTEGER"},
-    {"Testo", "TEXT"},         {"NomeFont", "TEXT"},     {"SizeFont", "INTEGER"},   {"Corsivo", "INTEGER"},
-    {"Grassetto", "INTEGER"},  {"NomeFileImmagine", "TEXT"},
-};
 
 class SchemaTest : public ::testing::Test {
 protected:

@@ -1,3 +1,4 @@
+#include "LabelLookup.h"
 #include "frame/BaseVuoto.h"
 #include "frame/ConfigurazioniGenerali.h"
 #include "frame/MenuGenerale.h"
@@ -24,6 +25,9 @@
 
 using namespace velpo;
 using velpo::test::findForm;
+using velpo::test::labels;
+using velpo::test::pictureOf;
+using velpo::test::pictures;
 using velpo::test::matchesGolden;
 
 namespace {
@@ -33,23 +37,6 @@ int informationScreensAlive() {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<VisualizzaInformazioni*>(w) != nullptr;
     return n;
-}
-std::vector<Label*> labels(QWidget* w) {
-    std::vector<Label*> r;
-    for (QWidget* c : w->findChildren<QWidget*>())
-        if (auto* l = dynamic_cast<Label*>(c)) r.push_back(l);
-    return r;
-}
-std::vector<PictureBox*> pictures(QWidget* w) {
-    std::vector<PictureBox*> r;
-    for (QWidget* c : w->findChildren<QWidget*>())
-        if (auto* p = dynamic_cast<PictureBox*>(c)) r.push_back(p);
-    return r;
-}
-PictureBox* pictureOf(QWidget* w, const QString& path) {
-    for (PictureBox* p : pictures(w))
-        if (p->picturePath() == path) return p;
-    return nullptr;
 }
 QColor colour(VbColour c) { return toQColor(c); }
 }  // namespace

@@ -1,3 +1,4 @@
+#include "LabelLookup.h"
 #include "archive/Installer.h"
 #include "frame/BaseVuoto.h"
 #include "frame/ConfigurazioniGenerali.h"
@@ -36,6 +37,9 @@
 
 using namespace velpo;
 using velpo::test::findForm;
+using velpo::test::labels;
+using velpo::test::pictureOf;
+using velpo::test::pictures;
 using velpo::test::matchesGolden;
 
 namespace {
@@ -194,23 +198,6 @@ private:
     pid_t pid_ = -1;
 };
 
-std::vector<Label*> labels(QWidget* w) {
-    std::vector<Label*> r;
-    for (QWidget* c : w->findChildren<QWidget*>())
-        if (auto* l = dynamic_cast<Label*>(c)) r.push_back(l);
-    return r;
-}
-std::vector<PictureBox*> pictures(QWidget* w) {
-    std::vector<PictureBox*> r;
-    for (QWidget* c : w->findChildren<QWidget*>())
-        if (auto* p = dynamic_cast<PictureBox*>(c)) r.push_back(p);
-    return r;
-}
-PictureBox* pictureOf(QWidget* w, const QString& path) {
-    for (PictureBox* p : pictures(w))
-        if (p->picturePath() == path) return p;
-    return nullptr;
-}
 QColor colour(VbColour c) { return toQColor(c); }
 QuadroMessaggi* messageBox() { return qobject_cast<QuadroMessaggi*>(Form::topForm()); }
 }  // namespace
