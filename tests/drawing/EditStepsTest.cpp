@@ -51,14 +51,6 @@ DrawingAction full(int kind) {
     return a;
 }
 
-DrawingAction fill(float x, float y) {
-    DrawingAction a;
-    a.TipoAzione = KindFill;
-    a.XCentro = x;
-    a.YCentro = y;
-    a.FlagPienoVuoto = 2;
-    return a;
-}
 
 class EditStepsTest : public EditStepsFixture {
 protected:
@@ -169,7 +161,7 @@ TEST_F(EditStepsTest, FillPointStaysFiftyUnitsFromTheLeftAndTopEdges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " at " << c.x << "," << c.y);
-        WorkRecord w = toWorkRecord(fill(c.x, c.y));
+        WorkRecord w = toWorkRecord(fillAt(c.x, c.y));
         EXPECT_EQ(refused(w, 114, c.key), c.refused);
         EXPECT_EQ(w.XCentro, c.wantX);
         EXPECT_EQ(w.YCentro, c.wantY);
@@ -199,7 +191,7 @@ TEST_F(EditStepsTest, ElementResizeAndMoveLimits) {
         {"line end at 14100 moved right", twoPoint(KindLine, 100, 100, 14100, 500), 113, Right, true},
         {"text top at 40 moved up", twoPoint(KindText, 100, 40, 900, 400), 113, Up, true},
         {"ellipse centre onto the left edge", shape(KindEllipse, 50, 500, 400, 400), 113, Left, false},
-        {"fill point past the bottom", fill(500, 9960), 113, Down, true},
+        {"fill point past the bottom", fillAt(500, 9960), 113, Down, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,9 +220,9 @@ TEST_F(EditStepsTest, ElementStepsChangeTheNamedFields) {
     EXPECT_FLOAT_EQ(arc.RaggioOriz, 205);
     EXPECT_FLOAT_EQ(arc.RaggioVert, 102.5f);
 
-    WorkRecord f = toWorkRecord(fill(500, 500));
+    WorkRecord f = toWorkRecord(fillAt(500, 500));
     EXPECT_FALSE(refused(f, 111, Right));  // a fill has no size
-    EXPECT_EQ(f, toWorkRecord(fill(500, 500)));
+    EXPECT_EQ(f, toWorkRecord(fillAt(500, 500)));
 
     WorkRecord any = toWorkRecord(twoPoint(KindLine, 10, 20, 30, 40));
     EXPECT_FALSE(refused(any, 105, 13));  // not an arrow: nothing
@@ -283,7 +275,7 @@ TEST_F(EditStepsTest, ShrinkingTowardTheFarCornerSlowsDownAndStopsOneObjectStepA
 TEST_F(EditStepsTest, ObjectResizeScalesEveryKindAboutTheAnchor) {
     // Box 1000..2000 across; 112 Right enlarges from the near corner x 1000.
     takeObject({twoPoint(KindLine, 1000, 1000, 2000, 1200), shape(KindEllipse, 1500, 1100, 500, 100),
-                fill(1200, 1100), twoPoint(KindText, 1000, 1000, 1600, 1100)});
+                fillAt(1200, 1100), twoPoint(KindText, 1000, 1000, 1600, 1100)});
     ASSERT_EQ(S.SavedBoundsMinX, 1000);
     ASSERT_EQ(S.SavedBoundsMaxX, 2000);
     ASSERT_TRUE(objectKey(112, Right));
