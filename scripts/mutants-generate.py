@@ -906,6 +906,13 @@ class Worker:
 
 
 def main():
+    if sys.argv[1:] == ["--stale-equivalents"]:
+        # The equivalents whose lines no longer stand with their context, and exit 1 if any.
+        stale = stale_equivalents(read_equivalents())
+        for line in stale:
+            print(line)
+        print(f"{len(read_equivalents())} equivalents, {len(stale) or 'none'} stale")
+        return 1 if stale else 0
     ap = argparse.ArgumentParser(prog="scripts/mutants --generate", description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--generate", type=int, required=True, metavar="N")
