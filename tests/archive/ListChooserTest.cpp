@@ -16,6 +16,7 @@
 #include "support/Fixtures.h"
 #include "support/WindowInventory.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -688,10 +689,12 @@ TEST_F(ListChooserTest, EveryKindAsksItsTwoQuestionsAndDeletesOnlyAfterOkToBoth)
          })
             .call([&] {
                 chooser()->Click(rowButton);
+                QCursor::setPos(5, 5);
                 chooser()->Click(124);
             })
             .call([&] {
                 ASSERT_TRUE(messageBox());
+                EXPECT_EQ(QCursor::pos(), QPoint(10000, 10000));  // parked off the screen
                 EXPECT_EQ(S.MessageText, c.first.join(CR));
                 EXPECT_EQ(S.MessageKind, 2);
                 EXPECT_EQ(S.MessageDefaultButton, 3);
@@ -703,9 +706,11 @@ TEST_F(ListChooserTest, EveryKindAsksItsTwoQuestionsAndDeletesOnlyAfterOkToBoth)
                 chooser()->Click(124);
             })
             .key(Qt::Key_Left)
+            .call([] { QCursor::setPos(5, 5); })
             .enter()  // OK to the first question
             .call([&] {
                 ASSERT_TRUE(messageBox());
+                EXPECT_EQ(QCursor::pos(), QPoint(10000, 10000));  // parked again
                 EXPECT_EQ(S.MessageText, c.second.join(CR));
                 EXPECT_EQ(S.MessageKind, 2);
                 EXPECT_EQ(S.MessageDefaultButton, 3);
