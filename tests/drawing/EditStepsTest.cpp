@@ -11,6 +11,17 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
+
+namespace velpo {
+// A record that differs from the one expected shows its fields.
+void PrintTo(const WorkRecord& w, std::ostream* os) {
+    *os << "{kind " << w.TipoAzione << ", points (" << w.XInizio << ", " << w.YInizio << ") (" << w.XFine << ", "
+        << w.YFine << "), colours " << w.ColLinea << " " << w.ColZona << ", fill " << w.FlagPienoVuoto << ", width "
+        << w.SpessLinea << ", centre (" << w.XCentro << ", " << w.YCentro << "), angles " << w.RadIniz << " "
+        << w.RadFine << ", radii vert " << w.RaggioVert << " oriz " << w.RaggioOriz << '}';
+}
+}  // namespace velpo
 
 using namespace velpo;
 using velpo::test::EditStepsFixture;

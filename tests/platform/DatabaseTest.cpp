@@ -88,7 +88,7 @@ TEST_F(DatabaseTest, OpenRefusesWhatIsNotItsDatabase) {
     // The right key opens the database its creator wrote: its one table is there.
     const std::unique_ptr<Database> good = Database::open(file("good.db"), kKey);
     ASSERT_NE(good, nullptr);
-    EXPECT_EQ(good->scalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master")), QVariant(QStringLiteral("a")));
+    EXPECT_EQ(good->scalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master")).toString().toStdString(), "a");
 }
 
 TEST_F(DatabaseTest, CreateNeverOverwrites) {
