@@ -11,6 +11,17 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
+
+namespace velpo {
+// A record that differs from the one expected shows its fields.
+void PrintTo(const WorkRecord& w, std::ostream* os) {
+    *os << "{kind " << w.TipoAzione << ", points (" << w.XInizio << ", " << w.YInizio << ") (" << w.XFine << ", "
+        << w.YFine << "), colours " << w.ColLinea << " " << w.ColZona << ", fill " << w.FlagPienoVuoto << ", width "
+        << w.SpessLinea << ", centre (" << w.XCentro << ", " << w.YCentro << "), angles " << w.RadIniz << " "
+        << w.RadFine << ", radii vert " << w.RaggioVert << " oriz " << w.RaggioOriz << '}';
+}
+}  // namespace velpo
 
 using namespace velpo;
 using velpo::test::EditStepsFixture;
@@ -180,25 +191,29 @@ TEST_F(EditStepsTest, ElementResizeAndMoveLimits) {
         DrawingAction a;
         int button, key;
         bool refused;
+        DrawingAction after;  // where the step is taken; radii scale by 1 - 0.025 or 1 + 0.025
     } cases[] = {
         {"radii 41 shrink to 39.975", shape(KindEllipse, 5000, 5000, 41, 41), 111, Left, true},
-        {"radii 42 shrink to 40.95", shape(KindEllipse, 5000, 5000, 42, 42), 111, Left, false},
+        {"radii 42 shrink to 40.95", shape(KindEllipse, 5000, 5000, 42, 42), 111, Left, false,
+         shape(KindEllipse, 5000, 5000, 42 * 0.975f, 42 * 0.975f)},
         {"radius beyond half the width", shape(KindArc, 5000, 5000, 6900, 100), 112, Right, true},
-        {"radius within half the height", shape(KindArc, 5000, 5000, 100, 4878), 112, Up, false},
+        {"radius within half the height", shape(KindArc, 5000, 5000, 100, 4878), 112, Up, false,
+         shape(KindArc, 5000, 5000, 100 * 1.025f, 4878 * 1.025f)},
         {"first point past the top", twoPoint(KindRectangle, 100, 40, 500, 500), 111, Up, true},
         {"second point past the right", twoPoint(KindSelectionRectangle, 100, 100, 14100, 500), 112, Right, true},
-        {"second point onto the bottom", twoPoint(KindRectangle, 100, 100, 500, 9950), 112, Down, false},
+        {"second point onto the bottom", twoPoint(KindRectangle, 100, 100, 500, 9950), 112, Down, false,
+         twoPoint(KindRectangle, 100, 100, 500, 10000)},
         {"line end at 14100 moved right", twoPoint(KindLine, 100, 100, 14100, 500), 113, Right, true},
         {"text top at 40 moved up", twoPoint(KindText, 100, 40, 900, 400), 113, Up, true},
-        {"ellipse centre onto the left edge", shape(KindEllipse, 50, 500, 400, 400), 113, Left, false},
+        {"ellipse centre onto the left edge", shape(KindEllipse, 50, 500, 400, 400), 113, Left, false,
+         shape(KindEllipse, 0, 500, 400, 400)},
         {"fill point past the bottom", fillAt(500, 9960), 113, Down, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WorkRecord w = toWorkRecord(c.a);
         EXPECT_EQ(refused(w, c.button, c.key), c.refused);
-        if (c.refused) EXPECT_EQ(w, toWorkRecord(c.a));
-        else EXPECT_NE(w, toWorkRecord(c.a));
+        EXPECT_EQ(w, toWorkRecord(c.refused ? c.a : c.after));
     }
     EXPECT_EQ(refusedKey, 0);  // element steps never touch the object's memory
 }
@@ -460,10 +475,13 @@ TEST_F(EditStepsTestTables, OnlyTheFourArrowsStep) {
             EXPECT_EQ(w, toWorkRecord(a));
         }
     }
-    for (int key : {Left, Down}) {  // the ends of the range act
+    for (int key : {Left, Down}) {  // the ends of the range act: the start moves one step
         WorkRecord w = toWorkRecord(full(KindLine));
         EXPECT_FALSE(refused(w, 105, key));
-        EXPECT_NE(w, toWorkRecord(full(KindLine))) << key;
+        DrawingAction moved = full(KindLine);
+        if (key == Left) moved.XInizio -= Step;
+        else moved.YInizio += Step;
+        EXPECT_EQ(w, toWorkRecord(moved)) << key;
     }
 }
 
@@ -474,77 +492,102 @@ TEST_F(EditStepsTestTables, ElementLimitsOnEachAxisAtTheBoundAndOneBeyond) {
         DrawingAction a;
         int button, key;
         bool refused;
+        DrawingAction after;  // where the step is taken: moved by 37, or radii scaled by 1 -+ 0.025
     };
     const std::vector<Case> cases{
         // 111 and 112 on two-point kinds: the point moved stays on the canvas.
-        {"111 left onto 0", twoPoint(KindRectangle, 37, 500, 900, 900), 111, Left, false},
+        {"111 left onto 0", twoPoint(KindRectangle, 37, 500, 900, 900), 111, Left, false,
+         twoPoint(KindRectangle, 0, 500, 900, 900)},
         {"111 left to -1", twoPoint(KindRectangle, 36, 500, 900, 900), 111, Left, true},
-        {"111 up onto 0", twoPoint(KindRectangle, 500, 37, 900, 900), 111, Up, false},
+        {"111 up onto 0", twoPoint(KindRectangle, 500, 37, 900, 900), 111, Up, false,
+         twoPoint(KindRectangle, 500, 0, 900, 900)},
         {"111 up to -1", twoPoint(KindRectangle, 500, 36, 900, 900), 111, Up, true},
-        {"111 right onto the width", twoPoint(KindRectangle, 14107, 500, 900, 900), 111, Right, false},
+        {"111 right onto the width", twoPoint(KindRectangle, 14107, 500, 900, 900), 111, Right, false,
+         twoPoint(KindRectangle, 14144, 500, 900, 900)},
         {"111 right past the width", twoPoint(KindRectangle, 14108, 500, 900, 900), 111, Right, true},
-        {"111 down onto the height", twoPoint(KindRectangle, 500, 9963, 900, 900), 111, Down, false},
+        {"111 down onto the height", twoPoint(KindRectangle, 500, 9963, 900, 900), 111, Down, false,
+         twoPoint(KindRectangle, 500, 10000, 900, 900)},
         {"111 down past the height", twoPoint(KindRectangle, 500, 9964, 900, 900), 111, Down, true},
-        {"112 left onto 0", twoPoint(KindText, 500, 500, 37, 900), 112, Left, false},
+        {"112 left onto 0", twoPoint(KindText, 500, 500, 37, 900), 112, Left, false,
+         twoPoint(KindText, 500, 500, 0, 900)},
         {"112 left to -1", twoPoint(KindText, 500, 500, 36, 900), 112, Left, true},
-        {"112 up onto 0", twoPoint(KindImage, 500, 500, 900, 37), 112, Up, false},
+        {"112 up onto 0", twoPoint(KindImage, 500, 500, 900, 37), 112, Up, false,
+         twoPoint(KindImage, 500, 500, 900, 0)},
         {"112 up to -1", twoPoint(KindImage, 500, 500, 900, 36), 112, Up, true},
-        {"112 right onto the width", twoPoint(KindLine, 500, 500, 14107, 900), 112, Right, false},
+        {"112 right onto the width", twoPoint(KindLine, 500, 500, 14107, 900), 112, Right, false,
+         twoPoint(KindLine, 500, 500, 14144, 900)},
         {"112 right past the width", twoPoint(KindLine, 500, 500, 14108, 900), 112, Right, true},
-        {"112 down onto the height", twoPoint(KindSelectionRectangle, 500, 500, 900, 9963), 112, Down, false},
+        {"112 down onto the height", twoPoint(KindSelectionRectangle, 500, 500, 900, 9963), 112, Down, false,
+         twoPoint(KindSelectionRectangle, 500, 500, 900, 10000)},
         {"112 down past the height", twoPoint(KindSelectionRectangle, 500, 500, 900, 9964), 112, Down, true},
         // 113 on two-point kinds: both points stay on the canvas.
-        {"113 left, start onto 0", twoPoint(KindLine, 37, 500, 900, 900), 113, Left, false},
+        {"113 left, start onto 0", twoPoint(KindLine, 37, 500, 900, 900), 113, Left, false,
+         twoPoint(KindLine, 0, 500, 863, 900)},
         {"113 left, start to -1", twoPoint(KindLine, 36, 500, 900, 900), 113, Left, true},
-        {"113 left, end onto 0", twoPoint(KindLine, 900, 500, 37, 900), 113, Left, false},
+        {"113 left, end onto 0", twoPoint(KindLine, 900, 500, 37, 900), 113, Left, false,
+         twoPoint(KindLine, 863, 500, 0, 900)},
         {"113 left, end to -1", twoPoint(KindLine, 900, 500, 36, 900), 113, Left, true},
-        {"113 up, start onto 0", twoPoint(KindRectangle, 500, 37, 900, 900), 113, Up, false},
+        {"113 up, start onto 0", twoPoint(KindRectangle, 500, 37, 900, 900), 113, Up, false,
+         twoPoint(KindRectangle, 500, 0, 900, 863)},
         {"113 up, start to -1", twoPoint(KindRectangle, 500, 36, 900, 900), 113, Up, true},
-        {"113 up, end onto 0", twoPoint(KindRectangle, 500, 900, 900, 37), 113, Up, false},
+        {"113 up, end onto 0", twoPoint(KindRectangle, 500, 900, 900, 37), 113, Up, false,
+         twoPoint(KindRectangle, 500, 863, 900, 0)},
         {"113 up, end to -1", twoPoint(KindRectangle, 500, 900, 900, 36), 113, Up, true},
-        {"113 right, start onto the width", twoPoint(KindText, 14107, 500, 900, 900), 113, Right, false},
+        {"113 right, start onto the width", twoPoint(KindText, 14107, 500, 900, 900), 113, Right, false,
+         twoPoint(KindText, 14144, 500, 937, 900)},
         {"113 right, start past the width", twoPoint(KindText, 14108, 500, 900, 900), 113, Right, true},
-        {"113 right, end onto the width", twoPoint(KindText, 900, 500, 14107, 900), 113, Right, false},
+        {"113 right, end onto the width", twoPoint(KindText, 900, 500, 14107, 900), 113, Right, false,
+         twoPoint(KindText, 937, 500, 14144, 900)},
         {"113 right, end past the width", twoPoint(KindText, 900, 500, 14108, 900), 113, Right, true},
-        {"113 down, start onto the height", twoPoint(KindImage, 500, 9963, 900, 900), 113, Down, false},
+        {"113 down, start onto the height", twoPoint(KindImage, 500, 9963, 900, 900), 113, Down, false,
+         twoPoint(KindImage, 500, 10000, 900, 937)},
         {"113 down, start past the height", twoPoint(KindImage, 500, 9964, 900, 900), 113, Down, true},
-        {"113 down, end onto the height", twoPoint(KindImage, 500, 900, 900, 9963), 113, Down, false},
+        {"113 down, end onto the height", twoPoint(KindImage, 500, 900, 900, 9963), 113, Down, false,
+         twoPoint(KindImage, 500, 937, 900, 10000)},
         {"113 down, end past the height", twoPoint(KindImage, 500, 900, 900, 9964), 113, Down, true},
         // 113 on centre kinds: the centre stays on the canvas.
-        {"113 centre left onto 0", shape(KindEllipse, 37, 500, 100, 100), 113, Left, false},
+        {"113 centre left onto 0", shape(KindEllipse, 37, 500, 100, 100), 113, Left, false,
+         shape(KindEllipse, 0, 500, 100, 100)},
         {"113 centre left to -1", shape(KindEllipse, 36, 500, 100, 100), 113, Left, true},
-        {"113 centre up onto 0", shape(KindArc, 500, 37, 100, 100), 113, Up, false},
+        {"113 centre up onto 0", shape(KindArc, 500, 37, 100, 100), 113, Up, false, shape(KindArc, 500, 0, 100, 100)},
         {"113 centre up to -1", shape(KindArc, 500, 36, 100, 100), 113, Up, true},
-        {"113 centre right onto the width", fillAt(14107, 500), 113, Right, false},
+        {"113 centre right onto the width", fillAt(14107, 500), 113, Right, false, fillAt(14144, 500)},
         {"113 centre right past the width", fillAt(14108, 500), 113, Right, true},
-        {"113 centre down onto the height", fillAt(500, 9963), 113, Down, false},
+        {"113 centre down onto the height", fillAt(500, 9963), 113, Down, false, fillAt(500, 10000)},
         {"113 centre down past the height", fillAt(500, 9964), 113, Down, true},
         // 114: the fill point, 50 from the left and top edges, up to the right and bottom ones.
-        {"114 left onto 50", fillAt(87, 500), 114, Left, false},
+        {"114 left onto 50", fillAt(87, 500), 114, Left, false, fillAt(50, 500)},
         {"114 left to 49", fillAt(86, 500), 114, Left, true},
-        {"114 up onto 50", fillAt(500, 87), 114, Up, false},
+        {"114 up onto 50", fillAt(500, 87), 114, Up, false, fillAt(500, 50)},
         {"114 up to 49", fillAt(500, 86), 114, Up, true},
-        {"114 right onto the width", fillAt(14107, 500), 114, Right, false},
+        {"114 right onto the width", fillAt(14107, 500), 114, Right, false, fillAt(14144, 500)},
         {"114 right past the width", fillAt(14108, 500), 114, Right, true},
-        {"114 down onto the height", fillAt(500, 9963), 114, Down, false},
+        {"114 down onto the height", fillAt(500, 9963), 114, Down, false, fillAt(500, 10000)},
         {"114 down past the height", fillAt(500, 9964), 114, Down, true},
         // 110: the horizontal radius grows to the right edge, the vertical one to the bottom edge,
         // and each shrinks while it stays above 0.
-        {"110 right onto the width", shape(KindEllipse, 14000, 500, 107, 100), 110, Right, false},
+        {"110 right onto the width", shape(KindEllipse, 14000, 500, 107, 100), 110, Right, false,
+         shape(KindEllipse, 14000, 500, 144, 100)},
         {"110 right past the width", shape(KindEllipse, 14000, 500, 108, 100), 110, Right, true},
-        {"110 up onto the height", shape(KindArc, 500, 9900, 100, 63), 110, Up, false},
+        {"110 up onto the height", shape(KindArc, 500, 9900, 100, 63), 110, Up, false,
+         shape(KindArc, 500, 9900, 100, 100)},
         {"110 up past the height", shape(KindArc, 500, 9900, 100, 64), 110, Up, true},
-        {"110 left to 1", shape(KindEllipse, 500, 500, 38, 100), 110, Left, false},
+        {"110 left to 1", shape(KindEllipse, 500, 500, 38, 100), 110, Left, false,
+         shape(KindEllipse, 500, 500, 1, 100)},
         {"110 left to 0", shape(KindEllipse, 500, 500, 37, 100), 110, Left, true},
-        {"110 down to 1", shape(KindEllipse, 500, 500, 100, 38), 110, Down, false},
+        {"110 down to 1", shape(KindEllipse, 500, 500, 100, 38), 110, Down, false,
+         shape(KindEllipse, 500, 500, 100, 1)},
         {"110 down to 0", shape(KindEllipse, 500, 500, 100, 37), 110, Down, true},
         // 111 and 112 on round kinds: each radius grows up to half the canvas on its axis and
         // both shrink while they stay above 40.
-        {"grow, vertical radius to 4999.95", shape(KindEllipse, 7000, 5000, 100, 4878), 111, Right, false},
+        {"grow, vertical radius to 4999.95", shape(KindEllipse, 7000, 5000, 100, 4878), 111, Right, false,
+         shape(KindEllipse, 7000, 5000, 100 * 1.025f, 4878 * 1.025f)},
         {"grow, vertical radius to 5000.975", shape(KindEllipse, 7000, 5000, 100, 4879), 111, Right, true},
-        {"grow, horizontal radius to 7071.475", shape(KindArc, 7000, 5000, 6899, 100), 112, Up, false},
+        {"grow, horizontal radius to 7071.475", shape(KindArc, 7000, 5000, 6899, 100), 112, Up, false,
+         shape(KindArc, 7000, 5000, 6899 * 1.025f, 100 * 1.025f)},
         {"grow, horizontal radius to 7072.5", shape(KindArc, 7000, 5000, 6900, 100), 112, Up, true},
-        {"shrink, both radii to 40.004", shape(KindEllipse, 7000, 5000, 41.03f, 41.03f), 112, Left, false},
+        {"shrink, both radii to 40.004", shape(KindEllipse, 7000, 5000, 41.03f, 41.03f), 112, Left, false,
+         shape(KindEllipse, 7000, 5000, 41.03f * 0.975f, 41.03f * 0.975f)},
         {"shrink, horizontal radius to 39.975", shape(KindEllipse, 7000, 5000, 41, 500), 111, Down, true},
         {"shrink, vertical radius to 39.975", shape(KindArc, 7000, 5000, 500, 41), 112, Down, true},
     };
@@ -552,8 +595,7 @@ TEST_F(EditStepsTestTables, ElementLimitsOnEachAxisAtTheBoundAndOneBeyond) {
         SCOPED_TRACE(c.what);
         WorkRecord w = toWorkRecord(c.a);
         EXPECT_EQ(refused(w, c.button, c.key), c.refused);
-        if (c.refused) EXPECT_EQ(w, toWorkRecord(c.a));
-        else EXPECT_NE(w, toWorkRecord(c.a));
+        EXPECT_EQ(w, toWorkRecord(c.refused ? c.a : c.after));
     }
 }
 
@@ -705,24 +747,25 @@ TEST_F(EditStepsTestTables, ObjectLimitsOnEachAxisAtTheBoundAndOneBeyond) {
         int x, y;
         int button, key;
         bool refused;
+        int x1, y1, x2, y2;  // the box where the step is taken: its free edges moved by the step
     };
     // Middle limits: the middle stays more than one step inside the edge approached.
     const std::vector<Case> cases{
-        {"move right, middle onto width - step", 13994, 500, 113, Right, false},
+        {"move right, middle onto width - step", 13994, 500, 113, Right, false, 14044, 500, 14244, 600},
         {"move right, middle one beyond", 13995, 500, 113, Right, true},
-        {"move left, middle onto the step", -50, 500, 113, Left, false},
+        {"move left, middle onto the step", -50, 500, 113, Left, false, -100, 500, 100, 600},
         {"move left, middle one short of it", -51, 500, 113, Left, true},
-        {"move down, middle onto height - step", 500, 9900, 113, Down, false},
+        {"move down, middle onto height - step", 500, 9900, 113, Down, false, 500, 9950, 700, 10050},
         {"move down, middle one beyond", 500, 9901, 113, Down, true},
-        {"move up, middle onto the step", 500, 0, 113, Up, false},
+        {"move up, middle onto the step", 500, 0, 113, Up, false, 500, -50, 700, 50},
         {"move up, middle one short of it", 500, -1, 113, Up, true},
-        {"111 left enlarges to the left edge", -50, 500, 111, Left, false},
+        {"111 left enlarges to the left edge", -50, 500, 111, Left, false, -100, 500, 150, 600},
         {"111 left one short", -51, 500, 111, Left, true},
-        {"111 up enlarges to the top edge", 500, 0, 111, Up, false},
+        {"111 up enlarges to the top edge", 500, 0, 111, Up, false, 500, -50, 700, 100},
         {"111 up one short", 500, -1, 111, Up, true},
-        {"112 right enlarges to the right edge", 13994, 500, 112, Right, false},
+        {"112 right enlarges to the right edge", 13994, 500, 112, Right, false, 13994, 500, 14244, 600},
         {"112 right one beyond", 13995, 500, 112, Right, true},
-        {"112 down enlarges to the bottom edge", 500, 9900, 112, Down, false},
+        {"112 down enlarges to the bottom edge", 500, 9900, 112, Down, false, 500, 9900, 700, 10050},
         {"112 down one beyond", 500, 9901, 112, Down, true},
     };
     for (const Case& c : cases) {
@@ -735,7 +778,9 @@ TEST_F(EditStepsTestTables, ObjectLimitsOnEachAxisAtTheBoundAndOneBeyond) {
             EXPECT_EQ(S.ActiveObjectActions, before);
             EXPECT_EQ(refusedKey, c.key);
         } else {
-            EXPECT_NE(S.ActiveObjectActions, before);
+            auto after = before;
+            after[1] = twoPoint(KindRectangle, c.x1, c.y1, c.x2, c.y2);
+            EXPECT_EQ(S.ActiveObjectActions, after);
         }
     }
 
@@ -746,15 +791,17 @@ TEST_F(EditStepsTestTables, ObjectLimitsOnEachAxisAtTheBoundAndOneBeyond) {
         int x1, y1, x2, y2;
         int button, key;
         bool refused;
+        int moved;  // the near edge where the step is taken: moved toward the anchor by
+                    // 50 x its distance from it / the selected box's extent, rounded
     };
     const Shrink shrinks[] = {
-        {"111 right, left edge 1849", 1849, 1000, 2000, 1500, 111, Right, false},
+        {"111 right, left edge 1849", 1849, 1000, 2000, 1500, 111, Right, false, 1857},  // + 7.55
         {"111 right, left edge 1850", 1850, 1000, 2000, 1500, 111, Right, true},
-        {"111 down, top edge 1399", 1000, 1399, 2000, 1500, 111, Down, false},
+        {"111 down, top edge 1399", 1000, 1399, 2000, 1500, 111, Down, false, 1409},  // + 10.1
         {"111 down, top edge 1400", 1000, 1400, 2000, 1500, 111, Down, true},
-        {"112 left, right edge 1151", 1000, 1000, 1151, 1500, 112, Left, false},
+        {"112 left, right edge 1151", 1000, 1000, 1151, 1500, 112, Left, false, 1143},  // - 7.55
         {"112 left, right edge 1150", 1000, 1000, 1150, 1500, 112, Left, true},
-        {"112 up, bottom edge 1101", 1000, 1000, 2000, 1101, 112, Up, false},
+        {"112 up, bottom edge 1101", 1000, 1000, 2000, 1101, 112, Up, false, 1091},  // - 10.1
         {"112 up, bottom edge 1100", 1000, 1000, 2000, 1100, 112, Up, true},
     };
     for (const Shrink& c : shrinks) {
@@ -766,8 +813,15 @@ TEST_F(EditStepsTestTables, ObjectLimitsOnEachAxisAtTheBoundAndOneBeyond) {
         S.ActiveObjectActions[1] = twoPoint(KindRectangle, c.x1, c.y1, c.x2, c.y2);
         const auto before = S.ActiveObjectActions;
         EXPECT_EQ(!objectKey(c.button, c.key), c.refused);
-        if (c.refused) EXPECT_EQ(S.ActiveObjectActions, before);
-        else EXPECT_NE(S.ActiveObjectActions, before);
+        auto after = before;
+        if (!c.refused) {
+            const bool horizontal = c.key == Left || c.key == Right;
+            after[1] = c.button == 111 ? (horizontal ? twoPoint(KindRectangle, c.moved, c.y1, c.x2, c.y2)
+                                                     : twoPoint(KindRectangle, c.x1, c.moved, c.x2, c.y2))
+                                       : (horizontal ? twoPoint(KindRectangle, c.x1, c.y1, c.moved, c.y2)
+                                                     : twoPoint(KindRectangle, c.x1, c.y1, c.x2, c.moved));
+        }
+        EXPECT_EQ(S.ActiveObjectActions, after);
     }
 }
 

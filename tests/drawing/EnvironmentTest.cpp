@@ -979,7 +979,7 @@ TEST_F(EnvironmentTest, ModeThreeChooserOpensAgainWhereThePointerIs) {
         .enter()  // the command again: the chooser opens where the pointer is
         .run();
     ASSERT_EQ(pointerAtOpening.size(), 2u);
-    EXPECT_NE(pointerAtOpening[0], QPoint(300, 200));
+    EXPECT_EQ(pointerAtOpening[0], QPoint(10000, 10000));  // parked off the screen
     EXPECT_EQ(pointerAtOpening[1], QPoint(300, 200));
 }
 
@@ -2277,33 +2277,46 @@ TEST_F(EnvironmentTestRecords, EachKindOfElementStoresEveryFieldAndReadsBackTheS
 }
 
 TEST_F(EnvironmentTestRecords, TheFirstObjectStepInEachDirectionIsTaken) {
-    // No step has been refused yet: the remembered key is none, so no first key is refused.
-    for (int command : {111, 112, 113}) {
-        for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
-            SCOPED_TRACE(command);
-            SCOPED_TRACE(key);
-            startAnotherRun();
-            openDatabases();
-            S.ActiveFolderCode = 1;
-            S.OperatingMode = 4;
-            openEnvironment();
-            ASSERT_EQ(env()->fields().RefusedKeyCode, 0);
-            DrawingAction line = record(KindLine, 6000, 4000, 7000, 5000, 0, 1, 0, 0, 0, 0, 0);
-            redim(S.ActionList, 1);
-            S.ActionList[1] = line;
-            S.ActionCount = 1;
-            env()->TastoDisegno_Click(120);
-            env()->TastoDisegno_Click(117);
-            ASSERT_EQ(S.ObjectMode, 1);
-            env()->TastoDisegno_Click(command);
-            ASSERT_EQ(S.ModifyButton, command);
-            const DrawingAction before = S.ActiveObjectActions[1];
-            const int beeps = velpo::beepCount();
-            script().key(key).run();
-            EXPECT_EQ(velpo::beepCount(), beeps);
-            EXPECT_NE(S.ActiveObjectActions[1], before);
-            EXPECT_EQ(env()->fields().RefusedKeyCode, 0);
-        }
+    // No step has been refused yet: the remembered key is none, so no first key is refused. The
+    // line is its own box, 1000 by 1000, so each free end moves by the whole step of 50.
+    struct Case {
+        int command, key;
+        std::int32_t x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {111, Qt::Key_Left, 5950, 4000, 7000, 5000},  {111, Qt::Key_Right, 6050, 4000, 7000, 5000},
+        {111, Qt::Key_Up, 6000, 3950, 7000, 5000},    {111, Qt::Key_Down, 6000, 4050, 7000, 5000},
+        {112, Qt::Key_Left, 6000, 4000, 6950, 5000},  {112, Qt::Key_Right, 6000, 4000, 7050, 5000},
+        {112, Qt::Key_Up, 6000, 4000, 7000, 4950},    {112, Qt::Key_Down, 6000, 4000, 7000, 5050},
+        {113, Qt::Key_Left, 5950, 4000, 6950, 5000},  {113, Qt::Key_Right, 6050, 4000, 7050, 5000},
+        {113, Qt::Key_Up, 6000, 3950, 7000, 4950},    {113, Qt::Key_Down, 6000, 4050, 7000, 5050},
+    };
+    for (const Case& c : cases) {
+        const int command = c.command, key = c.key;
+        SCOPED_TRACE(command);
+        SCOPED_TRACE(key);
+        startAnotherRun();
+        openDatabases();
+        S.ActiveFolderCode = 1;
+        S.OperatingMode = 4;
+        openEnvironment();
+        ASSERT_EQ(env()->fields().RefusedKeyCode, 0);
+        DrawingAction line = record(KindLine, 6000, 4000, 7000, 5000, 0, 1, 0, 0, 0, 0, 0);
+        redim(S.ActionList, 1);
+        S.ActionList[1] = line;
+        S.ActionCount = 1;
+        env()->TastoDisegno_Click(120);
+        env()->TastoDisegno_Click(117);
+        ASSERT_EQ(S.ObjectMode, 1);
+        env()->TastoDisegno_Click(command);
+        ASSERT_EQ(S.ModifyButton, command);
+        ASSERT_EQ(S.MoveStep, 50);
+        ASSERT_EQ(S.ActiveObjectActions[1], line);
+        const int beeps = velpo::beepCount();
+        script().key(key).run();
+        EXPECT_EQ(velpo::beepCount(), beeps);
+        EXPECT_EQ(S.ActiveObjectActions[1], record(KindLine, c.x1, c.y1, c.x2, c.y2, 0, 1, 0, 0, 0, 0, 0));
+        EXPECT_EQ(env()->fields().RefusedKeyCode, 0);
     }
 }
 

@@ -284,7 +284,13 @@ TEST_F(RenderingTest, EachKindDrawsAsReplayed) {
              const QImage italic = c.image().copy(first);
              ASSERT_GT(countOf(italic, Blue, italic.rect()), 0);
              EXPECT_EQ(c.image().copy(first.translated(0, c.row(5000) - c.row(1000))), italic);
-             EXPECT_NE(c.image().copy(first.translated(0, c.row(8000) - c.row(1000))), italic);
+             // The third is drawn upright, as the same text alone on a canvas.
+             const QRect third = first.translated(0, c.row(8000) - c.row(1000));
+             Canvas alone;
+             alone.replay({text(1000, 8000, "IIIII", 0, 2)});
+             const QImage upright = alone.image().copy(third);
+             EXPECT_EQ(c.image().copy(third), upright);
+             EXPECT_NE(upright, italic);
          }},
         {"pictures stretched over their boxes",
          {picture(1000, 1000, 4000, 3000, bmp), picture(8000, 1000, 12000, 3000, jpg)},

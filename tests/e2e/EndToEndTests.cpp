@@ -542,15 +542,19 @@ TEST_P(EndToEndPictureFailure, IsReportedAndTheDrawingGoesOn) {
     screen_->tap(Enter);  // Fissa le modifiche sul Disegno
     ASSERT_TRUE(waitFor([&] { return showsSolidDefaultLine(*env); })) << "the committed line is not painted solid";
 
-    for (int i = 118; i <= 129; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
+    for (int i = 118; i <= 128; ++i) ASSERT_TRUE(stepTo(*env, Space, i));
+    // Importa Immagine's corner as it shows with nothing on it: its frame hidden.
+    const QPoint pictureFrame = env->clientOrigin + environmentFrames().at(129) + QPoint(1, 1);
+    const QRgb idle = screen_->grab().pixel(pictureFrame);
+    ASSERT_NE(idle, InProgress);
+    ASSERT_TRUE(stepTo(*env, Space, 129));
     ASSERT_TRUE(importFirstPicture()) << "the unreadable picture was not reported";
 
     screen_->tap(GetParam());
     ASSERT_TRUE(waitFor([&] { return !systemBox().has_value(); })) << keyName(GetParam()) << " did not close the box";
     // The switches work the environment again, where nothing is in progress.
     ASSERT_TRUE(stepTo(*env, Space, 130));
-    EXPECT_NE(screen_->grab().pixel(env->clientOrigin + environmentFrames().at(129) + QPoint(1, 1)), InProgress)
-        << "a picture in progress";
+    EXPECT_EQ(screen_->grab().pixel(pictureFrame), idle) << "a picture in progress";
     EXPECT_TRUE(showsSolidDefaultLine(*env)) << "the committed line is no longer shown";
     const std::optional<QueryResult> actions =
         waitDrawings(QStringLiteral("SELECT TipoAzione FROM ") +

@@ -443,8 +443,10 @@ TEST_F(MessageBoxTest, EveryOpeningBeepsOnceAndOnlyTheQuestionsScanByThemselves)
                 })
                 .advance(1000)
                 .call([&] {
+                    // One step on from the first button: 103 where 102 is hidden (kinds 2
+                    // and 3), 102 where all three show (kind 4).
                     const int first = kind == 1 ? 102 : 101;
-                    EXPECT_NE(highlighted() == first, scans);
+                    EXPECT_EQ(highlighted(), !scans ? first : kind == 4 ? 102 : 103);
                     EXPECT_EQ(beepCount(), beeps + 1);
                     box()->Click(102);
                 })

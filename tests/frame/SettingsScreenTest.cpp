@@ -1031,7 +1031,9 @@ TEST_F(SettingsScreenTest, ACaptionBreaksAtItsRunOfBlanks) {
     };
     EXPECT_EQ(drawn(padded), drawn(QStringLiteral("Aa\nBb Cc Dd")));
     EXPECT_NE(drawn(padded), drawn(QStringLiteral("Aa     Bb Cc\nDd")));
-    // Two blanks are no break: the caption wraps as words do.
+    // Two blanks are no break: the caption wraps as words do, before its last word.
+    ASSERT_GT(fm.horizontalAdvance(QStringLiteral("Aa  Bb Cc Dd")), width - 26);
+    EXPECT_EQ(drawn(QStringLiteral("Aa  Bb Cc Dd")), drawn(QStringLiteral("Aa  Bb Cc\nDd")));
     EXPECT_NE(drawn(QStringLiteral("Aa  Bb Cc Dd")), drawn(QStringLiteral("Aa\nBb Cc Dd")));
 }
 

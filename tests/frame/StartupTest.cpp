@@ -227,8 +227,8 @@ TEST_F(StartupTest, StartsIntoTheScanningMainMenuWithTheSystemFolderActive) {
     EXPECT_EQ(menu->scanState().ScanRunning, 1);
     ASSERT_EQ(S.MessageTable.size(), 13u);
     const InstallationSettings settings = readInstallationSettings(root());
-    EXPECT_TRUE(settings.supportEmail.contains("assistenza@"));
-    EXPECT_FALSE(settings.supportPhone.isEmpty());
+    EXPECT_EQ(settings.supportEmail, "assistenza@velpo.invalid");  // as a fresh installation writes them
+    EXPECT_EQ(settings.supportPhone, "Tel. 000 000000");
     for (int i = 0; i <= 12; ++i) {
         const QString expected = i == 2   ? FailureText
                                  : i == 4 ? inactiveButtonNotice(settings.supportEmail, settings.supportPhone)

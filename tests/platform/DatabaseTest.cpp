@@ -85,7 +85,10 @@ TEST_F(DatabaseTest, OpenRefusesWhatIsNotItsDatabase) {
     QString description;
     errorOf([&] { Database::open(file("missing.db"), kKey); }, &description);
     EXPECT_TRUE(description.contains(QStringLiteral("missing.db"))) << description.toStdString();
-    EXPECT_NE(Database::open(file("good.db"), kKey), nullptr);
+    // The right key opens the database its creator wrote: its one table is there.
+    const std::unique_ptr<Database> good = Database::open(file("good.db"), kKey);
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->scalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master")).toString().toStdString(), "a");
 }
 
 TEST_F(DatabaseTest, CreateNeverOverwrites) {

@@ -144,10 +144,11 @@ TEST(FormEdgesTest, CaptionBarComesAndGoesAroundTheSameClientArea) {
     EXPECT_TRUE(w->hasCaptionBar());
     EXPECT_EQ(w->backColour(), 0xC0C0C0);
     w->setBackColour(0x808000);
-    EXPECT_EQ(w->backColour(), 0x808000);
     w->setClientSizeTwips(300, 150);
     EXPECT_EQ(w->size(), QSize(26, 35));
     EXPECT_EQ(w->clientRect(), QRect(3, 22, 20, 10));
+    // The client area shows the back colour.
+    EXPECT_EQ(w->grab().toImage().pixel(w->clientRect().center()), toQColor(0x808000).rgb());
     w->setCaptionBar(false);
     EXPECT_FALSE(w->hasCaptionBar());
     EXPECT_EQ(w->size(), QSize(22, 12));

@@ -131,11 +131,13 @@ TEST(FormFrameTest, FullScreenWindowFillsTheScreenWithItsCaptionAndClientArea) {
     const QImage img = onScreen(w);
     ASSERT_EQ(img.size(), QSize(1024, 768));
     // No band: the client area's last row is the window's colour, the three rows under it the
-    // border, and the screen ends there.
+    // border (from the inside out: its face, its shadow and its dark outer line), and the screen
+    // ends there.
     const int clientBottom = w->clientRect().bottom();
     EXPECT_EQ(clientBottom, 768 - 3 - 1);
     EXPECT_EQ(test::pixelAt(img, 500, clientBottom), VbColour(0x808000));
-    for (int y = clientBottom + 1; y < 768; ++y) EXPECT_NE(test::pixelAt(img, 500, y), VbColour(0x808000)) << y;
+    const VbColour border[] = {0xC0C0C0, 0x808080, 0x404040};
+    for (int y = clientBottom + 1; y < 768; ++y) EXPECT_EQ(test::pixelAt(img, 500, y), border[y - clientBottom - 1]) << y;
     // The border's dark outer line runs along the screen's last row and column.
     EXPECT_EQ(test::pixelAt(img, 500, 767), VbColour(0x404040));
     EXPECT_EQ(test::pixelAt(img, 1023, 400), VbColour(0x404040));

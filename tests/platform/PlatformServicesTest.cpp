@@ -26,6 +26,7 @@
 #include <limits>
 #include <set>
 #include <system_error>
+#include <typeinfo>
 #include <vector>
 
 using namespace velpo;
@@ -508,13 +509,14 @@ TEST(PlatformServicesTest, SliderTicksAndThumbAsDrawn) {
                 if (img.pixel(x, row) == qRgb(0, 0, 0)) black.insert(x);
             EXPECT_EQ(black, want) << "row " << row;
         }
-        for (int row : {32, 37}) EXPECT_NE(img.pixel(s.columnOf(c.min), row), qRgb(0, 0, 0)) << row;
+        // Above and below the ticks, the back colour.
+        for (int row : {32, 37}) EXPECT_EQ(img.pixel(s.columnOf(c.min), row), qRgb(0, 128, 128)) << row;
         EXPECT_EQ(img.pixel(0, 0), qRgb(0, 128, 128));  // the back colour
         // The thumb's top edge is lit from its left side to one before its right side.
         const int cx = s.columnOf(c.value);
         EXPECT_EQ(img.pixel(cx - 5, 3), qRgb(255, 255, 255));
         EXPECT_EQ(img.pixel(cx + 4, 3), qRgb(255, 255, 255));
-        EXPECT_NE(img.pixel(cx - 6, 3), qRgb(255, 255, 255));
+        EXPECT_EQ(img.pixel(cx - 6, 3), qRgb(0, 128, 128));  // left of the thumb: the back colour
         EXPECT_EQ(img.pixel(cx, 15), qRgb(0, 128, 128));  // the thumb's face
         EXPECT_EQ(img.pixel(cx + 5, 15), qRgb(64, 64, 64));  // its shadowed right side
         EXPECT_EQ(img.pixel(cx + 4, 15), qRgb(128, 128, 128));
@@ -569,7 +571,7 @@ TEST(PlatformServicesTest, ClockTimersFireInOrderOfDueTimeThenOfCreation) {
     setClock(&c);
     EXPECT_EQ(&velpo::clock(), static_cast<Clock*>(&c));
     setClock(nullptr);
-    EXPECT_NE(&velpo::clock(), static_cast<Clock*>(&c));
+    EXPECT_EQ(typeid(velpo::clock()), typeid(RealClock));
 }
 
 // ---- The scan
@@ -750,12 +752,10 @@ TEST(PlatformServicesTest, FilesAFolderInAFilesPlaceIsReportedWithTheCause) {
     const QString folder = dir.qpath() + "/cartella";
     ASSERT_TRUE(QDir(dir.qpath()).mkdir("cartella"));
     const auto [wn, wtext] = errorOf([&] { writeFileAtomically(folder, "x"); });
-    EXPECT_EQ(wn, 57);
-    EXPECT_NE(wn, 76);
+    EXPECT_EQ(wn, 57);  // a device error, not 76 (path not found)
     EXPECT_TRUE(wtext.startsWith("Impossibile scrivere " + folder + ": ")) << wtext.toStdString();
     const auto [rn, rtext] = errorOf([&] { readWholeFile(folder); });
-    EXPECT_EQ(rn, 70);
-    EXPECT_NE(rn, 53);
+    EXPECT_EQ(rn, 70);  // permission denied, not 53 (file not found)
     EXPECT_TRUE(rtext.startsWith("Impossibile leggere " + folder + ": ")) << rtext.toStdString();
     EXPECT_TRUE(folderExists(folder));  // nothing was put in its place
 }

@@ -100,24 +100,29 @@ TEST(RtfReaderTest, PlainTextOfWellFormedDocuments) {
 TEST(RtfReaderTest, DamagedInputGivesWhatWasReadAndAnError) {
     const QByteArray deep = "{\\rtf1 A" + QByteArray(RtfMaxDepth, '{') + "B" + QByteArray(RtfMaxDepth + 1, '}');
     const QByteArray deepest = "{\\rtf1 A" + QByteArray(RtfMaxDepth - 1, '{') + "B" + QByteArray(RtfMaxDepth, '}');
-    const PlainCase cases[] = {
-        {"empty input", "", ""},
-        {"not a rich-text file", "Hello {\\rtf1 A}", ""},
-        {"only the start of the header", "{\\rt", ""},
-        {"groups not closed", "{\\rtf1 A\\par{\\b B", "A\rB"},
-        {"a backslash at the end", "{\\rtf1 A\\", "A"},
-        {"an escape cut short", "{\\rtf1 A\\'8", "A"},
-        {"binary data longer than the file", "{\\rtf1 A{\\pict\\bin100 xx}}", "A"},
-        {"too deep nesting stops at the limit", deep, "A"},
-        {"too large", "{\\rtf1 " + QByteArray(RtfMaxBytes, 'x') + "}", ""},
+    const QString notRtf = "Il file non è un documento RTF.", cut = "Il documento RTF è incompleto.";
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        QString text, error;
+    } cases[] = {
+        {"empty input", "", "", notRtf},
+        {"not a rich-text file", "Hello {\\rtf1 A}", "", notRtf},
+        {"only the start of the header", "{\\rt", "", notRtf},
+        {"groups not closed", "{\\rtf1 A\\par{\\b B", "A\rB", "Il documento RTF è incompleto: mancano 2 chiusure di gruppo."},
+        {"a backslash at the end", "{\\rtf1 A\\", "A", cut},
+        {"an escape cut short", "{\\rtf1 A\\'8", "A", cut},
+        {"binary data longer than the file", "{\\rtf1 A{\\pict\\bin100 xx}}", "A", cut},
+        {"too deep nesting stops at the limit", deep, "A", "Il documento RTF ha troppi gruppi annidati (oltre 256)."},
+        {"too large", "{\\rtf1 " + QByteArray(RtfMaxBytes, 'x') + "}", "", "Il documento RTF è troppo grande (oltre 8 MB)."},
     };
-    for (const PlainCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RtfReadResult r;
         r.complete = true;
         EXPECT_EQ(rtfToPlainText(c.rtf, &r), c.text);
         EXPECT_FALSE(r.complete);
-        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(r.error, c.error);
     }
     RtfReadResult r;
     EXPECT_EQ(rtfToPlainText(deepest, &r), "AB");
@@ -227,7 +232,7 @@ TEST(RtfReaderTest, DocumentIsReplacedAndKeepsWhatWasReadOfADamagedFile) {
     doc.setPlainText("old text");
     const RtfReadResult r = readRtf("{\\rtf1 first\\par{\\b second", doc);
     EXPECT_FALSE(r.complete);
-    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(r.error, "Il documento RTF è incompleto: mancano 2 chiusure di gruppo.");
     EXPECT_EQ(doc.toPlainText(), "first\nsecond");
 
     EXPECT_FALSE(readRtf("not rich text", doc).complete);
