@@ -1,16 +1,21 @@
 #include "archive/ChoiceLists.h"
+#include "dialogs/QuadroScriviTesto.h"
+#include "dialogs/QuadroSettaggi.h"
 #include "dialogs/QuadroSettaggiFont.h"
 #include "drawing/AmbienteDisegno.h"
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
+#include "dialogs/DialogFixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
 
 using namespace velpo;
+using velpo::test::kept;
+using velpo::test::stepOn;
 using velpo::test::findForm;
 
 namespace {
@@ -35,7 +40,7 @@ const char16_t* const Descriptions[5] = {u"Scelta Font", u"Dimensione Font", u"G
 
 }  // namespace
 
-class FontPanelTest : public velpo::test::AppFixture {
+class FontPanelTest : public velpo::test::DialogFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -342,4 +347,85 @@ TEST_F(FontPanelTest, FontSizeRowNumbersReadAsTheClassicValReadsThem) {
         {" - 4", -4},   {"4 .5", 4.5}, {"1e3", 1},   {"٣", 0},     {"0012", 12}, {"+-1", 0},    {"2.", 2},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(leadingNumber(QString::fromUtf8(text)), value) << text;
+}
+
+TEST_F(FontPanelTest, FontPanelInEachModeAtEachButton) {
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        begin(mode);
+        auto s = script();
+        s.call([] { ShowFontSettings(3000, 2000); });
+        for (int b = QuadroSettaggiFont::First; b <= QuadroSettaggiFont::Last; ++b) {
+            s.call(kept<QuadroSettaggiFont>(QStringLiteral("font-mode%1-%2").arg(mode).arg(b)));
+            stepOn(s, mode);
+        }
+        s.call(kept<QuadroSettaggiFont>(QStringLiteral("font-mode%1-101").arg(mode)));
+        s.allowModalAtEnd().run();
+    }
+}
+
+TEST_F(FontPanelTest, FontPanelShowsBoldAndItalicAsOpenedAndAsPressed) {
+    begin(3);
+    for (int bold = 1; bold <= 2; ++bold)
+        for (int italic = 1; italic <= 2; ++italic) {
+            SCOPED_TRACE(testing::Message() << bold << italic);
+            auto s = script();
+            s.call([bold, italic] {
+                S.FontBold = i16(bold);
+                S.FontItalic = i16(italic);
+                S.FontName = QStringLiteral("Arial");
+                S.FontSize = 12;
+                ShowFontSettings(3000, 2000);
+            });
+            s.call(kept<QuadroSettaggiFont>(QStringLiteral("font-bold%1-italic%2").arg(bold).arg(italic)));
+            // Each press shows the other face; the highlight stays on the pressed button.
+            s.call([] { findForm<QuadroSettaggiFont>()->Click(QuadroSettaggiFont::BoldButton); });
+            s.call(kept<QuadroSettaggiFont>(QStringLiteral("font-bold%1-italic%2-pressed-bold").arg(3 - bold).arg(italic)));
+            s.call([] { findForm<QuadroSettaggiFont>()->Click(QuadroSettaggiFont::ItalicButton); });
+            s.call(kept<QuadroSettaggiFont>(
+                QStringLiteral("font-bold%1-italic%2-pressed-both").arg(3 - bold).arg(3 - italic)));
+            s.call([] { findForm<QuadroSettaggiFont>()->Click(QuadroSettaggiFont::CloseButton); });
+            s.run();
+        }
+}
+
+TEST_F(FontPanelTest, FontPanelStaysOnTheScreenWhereverItsOpenerStands) {
+    begin(3);
+    const struct {
+        double left, top;
+        const char* state;
+    } places[] = {{3000, 2000, "inside"}, {-500, -500, "before-top-left"}, {15000, 11000, "past-bottom-right"}};
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.state);
+        auto s = script();
+        s.call([p] { ShowFontSettings(p.left, p.top); });
+        s.call([p] {
+            auto* f = findForm<QuadroSettaggiFont>();
+            ASSERT_TRUE(f);
+            EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(f->frameGeometry()));
+        });
+        s.call([] { findForm<QuadroSettaggiFont>()->Click(QuadroSettaggiFont::CloseButton); });
+        s.run();
+    }
+}
+
+// Where the panel stands on the 1024 x 768 screen, its frame included, opened over the
+// environment by the settings panel and by the text writer: beside its opener.
+TEST_F(FontPanelTest, StandsWhereEachOpenerPutsIt) {
+    {
+        SCOPED_TRACE("font from the settings");
+        expectStandsAt({[] { env()->TastoDisegno_Click(124); },
+                        [] { findForm<QuadroSettaggi>()->Click(QuadroSettaggi::FontButton); }},
+                       QRect(850, 127, 55, 254));
+    }
+    {
+        SCOPED_TRACE("font from the text writer");
+        expectStandsAt({[] {
+                            S.TextLineCount = 0;
+                            S.TextMaxLength = 40;
+                            frameDialogs().showTextWriter();
+                        },
+                        [] { findForm<QuadroScriviTesto>()->TastoFunzTesto_Click(QuadroScriviTesto::FnFont); }},
+                       QRect(268, 83, 55, 254));
+    }
 }

@@ -17,6 +17,7 @@
 #include "support/AppFixture.h"
 #include "support/EnvironmentFixture.h"
 #include "support/Fixtures.h"
+#include "dialogs/DialogFixture.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -26,6 +27,8 @@
 #include <map>
 
 using namespace velpo;
+using velpo::test::kept;
+using velpo::test::stepOn;
 using velpo::test::env;
 using velpo::test::findForm;
 using velpo::test::shape;
@@ -143,7 +146,7 @@ std::ostream& operator<<(std::ostream& os, const StoredObject& o) {
 
 }  // namespace
 
-class SettingsPanelTest : public velpo::test::EnvironmentFixture {
+class SettingsPanelTest : public velpo::test::DialogFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -1315,4 +1318,138 @@ TEST_F(SettingsPanelTest, TheElementInProgressIsShownAgainAfterThePanelRedrewThe
         s.call(press(QuadroSettaggi::CloseButton));
     });
     EXPECT_TRUE(env()->canvas()->hasTemporary());
+}
+
+TEST_F(SettingsPanelTest, SettingsPanelInEachModeAtEachButton) {
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        begin(mode);
+        auto s = script();
+        s.call([] {
+            env()->scanState().ScanPosition = 124;
+            env()->TastoDisegno_Click(124);
+        });
+        for (int b = QuadroSettaggi::First; b <= QuadroSettaggi::Last; ++b) {
+            s.call(kept<QuadroSettaggi>(QStringLiteral("settings-mode%1-%2").arg(mode).arg(b)));
+            stepOn(s, mode);
+        }
+        s.call(kept<QuadroSettaggi>(QStringLiteral("settings-mode%1-%2").arg(mode).arg(QuadroSettaggi::First)));
+        s.allowModalAtEnd().run();
+    }
+}
+
+TEST_F(SettingsPanelTest, SettingsPanelShowsEachStepAndWidthLevel) {
+    // Opened on each level, and each press of the two buttons shows the next level round.
+    begin(3);
+    for (int level = 1; level <= 4; ++level) {
+        SCOPED_TRACE(level);
+        auto s = script();
+        s.call([level] {
+            S.MoveStepLevel = i16(level);
+            S.LineWidthLevel = i16(5 - level);
+            env()->TastoDisegno_Click(124);
+        });
+        s.call(kept<QuadroSettaggi>(QStringLiteral("settings-step%1-width%2").arg(level).arg(5 - level)));
+        s.call([] { findForm<QuadroSettaggi>()->Click(QuadroSettaggi::CloseButton); });
+        s.run();
+    }
+    S.MoveStepLevel = 1;
+    S.LineWidthLevel = 1;
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(124); });
+    for (int press = 1; press <= 4; ++press) {
+        const int level = press % 4 + 1;
+        s.call([] { findForm<QuadroSettaggi>()->Click(QuadroSettaggi::StepButton); });
+        s.call([] { findForm<QuadroSettaggi>()->Click(QuadroSettaggi::WidthButton); });
+        s.call(kept<QuadroSettaggi>(QStringLiteral("settings-pressed-step%1-width%1").arg(level)));
+    }
+    s.call([] { findForm<QuadroSettaggi>()->Click(QuadroSettaggi::CloseButton); });
+    s.run();
+}
+
+// Where the panel stands on the 1024 x 768 screen, its frame included, opened over the
+// environment: beside the buttons that open it.
+TEST_F(SettingsPanelTest, StandsWhereItsOpenerPutsIt) {
+    expectStandsAt({[] { env()->TastoDisegno_Click(124); }}, QRect(905, 78, 55, 653));
+}
+
+// Each button of the settings panel that opens no window of its own chosen by the select
+// switch at its highlight, in each mode, on an empty drawing with no object: its effect, its
+// beep where it is refused, the highlight kept on it, and the scan going on by itself where it
+// ran by itself.
+TEST_F(SettingsPanelTest, SettingsPanelButtonsChosenBySwitchInEachMode) {
+    struct Case {
+        int button;
+        int beeps;
+        std::function<void()> check;
+    };
+    std::vector<int> listsAsked;
+    const Case cases[] = {
+        {QuadroSettaggi::FoldersButton, 0, [&] { EXPECT_EQ(listsAsked, std::vector<int>{ListObjectFolders}); }},
+        {QuadroSettaggi::StepButton, 0,
+         [] {
+             EXPECT_EQ(S.MoveStepLevel, 3);
+             EXPECT_EQ(S.MoveStep, 150);
+         }},
+        {QuadroSettaggi::WidthButton, 0,
+         [] {
+             EXPECT_EQ(S.LineWidthLevel, 3);
+             EXPECT_EQ(S.LineWidth, 4);
+         }},
+        {QuadroSettaggi::LineColourButton, 0, [] { EXPECT_EQ(S.LineColour, 0x00FF00); }},
+        {QuadroSettaggi::BackgroundButton, 0, [] { EXPECT_EQ(S.BackgroundColour, 0x00FF00); }},
+        {QuadroSettaggi::RealFillsButton, 1, [] {}},   // nothing drawn
+        {QuadroSettaggi::DiscFillsButton, 1, [] {}},
+        {QuadroSettaggi::ReadObjectButton, 0, [&] { EXPECT_EQ(listsAsked, std::vector<int>{ListObjectFolders}); }},
+        {QuadroSettaggi::SaveObjectButton, 1, [&] { EXPECT_TRUE(listsAsked.empty()); }},  // no object
+    };
+    for (int mode = 1; mode <= 4; ++mode) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", button " << c.button);
+            freshRun();
+            useTestSwitches();
+            S.OperatingMode = i16(mode);
+            openEnvironment();
+            ASSERT_TRUE(env());
+            env()->StopScanning();
+            ASSERT_EQ(S.MoveStepLevel, 2);
+            ASSERT_EQ(S.LineWidthLevel, 2);
+            listsAsked.clear();
+            registerListChooser([&listsAsked] {
+                listsAsked.push_back(S.ListKind);
+                S.ChosenListItem.clear();
+            });
+            toolDialogs().chooseColour = [] {
+                S.ChosenColour = 0x00FF00;
+                return 0x00FF00;
+            };
+            int beeps = 0;
+            auto s = script();
+            s.call([] { env()->TastoDisegno_Click(124); });
+            for (int i = QuadroSettaggi::First; i < c.button; ++i) {
+                if (mode <= 2) s.advance(1000);
+                else if (mode == 3) s.space();
+                else s.key(Qt::Key_Right);
+            }
+            s.call([&] {
+                auto* w = findForm<QuadroSettaggi>();
+                ASSERT_TRUE(w);
+                EXPECT_EQ(w->scanState().ScanPosition, c.button);
+                beeps = beepCount();
+            });
+            s.enter();
+            s.call([&, mode] {
+                auto* w = findForm<QuadroSettaggi>();
+                ASSERT_TRUE(w);
+                EXPECT_EQ(beepCount(), beeps + c.beeps);
+                EXPECT_EQ(w->scanState().ScanPosition, c.button);
+                EXPECT_EQ(w->scanState().ScanRunning, mode <= 2 ? 1 : 0);
+                c.check();
+                w->Click(QuadroSettaggi::CloseButton);
+            });
+            s.run();
+            EXPECT_FALSE(findForm<QuadroSettaggi>());
+        }
+    }
+    registerListChooser(nullptr);
 }

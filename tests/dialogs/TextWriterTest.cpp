@@ -6,6 +6,7 @@
 #include "frame/State.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
+#include "dialogs/DialogFixture.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -18,6 +19,10 @@
 #include <cmath>
 
 using namespace velpo;
+using velpo::test::findForm;
+using velpo::test::kept;
+using velpo::test::ring;
+using velpo::test::stepOn;
 
 namespace {
 
@@ -54,7 +59,7 @@ QByteArray rtf(const char* body) { return QByteArray("{\\rtf1\\ansi{\\fonttbl{\\
 
 }  // namespace
 
-class TextWriterTest : public velpo::test::AppFixture {
+class TextWriterTest : public velpo::test::DialogFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -118,6 +123,19 @@ protected:
             S.ChosenListItem = path.isEmpty() ? QString() : QStringLiteral("doc.rtf%1[ 0001 ]").arg(QString(33, u' '));
             QCursor::setPos(0, 0);  // the pointer moved meanwhile
         });
+    }
+    // A function key or a key of the open writer, pressed.
+    static std::function<void()> pressFn(int fnKey) {
+        return [fnKey] {
+            ASSERT_TRUE(findForm<QuadroScriviTesto>());
+            findForm<QuadroScriviTesto>()->TastoFunzTesto_Click(fnKey);
+        };
+    }
+    static std::function<void()> typeOn(int key) {
+        return [key] {
+            ASSERT_TRUE(findForm<QuadroScriviTesto>());
+            findForm<QuadroScriviTesto>()->TastoScriviTesto_Click(key);
+        };
     }
     std::vector<int> chooserKinds;
 };
@@ -1491,4 +1509,90 @@ TEST_F(TextWriterTest, OpeningParksThePointerAndTheKeysRecordTheShiftState) {
         w->TastoFunzTesto_Click(W::FnClose);
     });
     s.run();
+}
+
+TEST_F(TextWriterTest, EachKeyAndEachFunctionKeyInEachMode) {
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        begin(mode);
+        preset({}, 40);
+        auto s = script();
+        s.call(open());
+        ring<QuadroScriviTesto>(s, mode, QuadroScriviTesto::FirstKey, QuadroScriviTesto::LastKey, 10,
+             QStringLiteral("text-mode%1-key%2").arg(mode).arg(QLatin1String("%1")));
+        // To "Fn" by the mode's own switches, and selected.
+        if (mode == 4) {
+            for (int i = 0; i < 6; ++i) s.key(Qt::Key_Down);
+            for (int i = 0; i < 5; ++i) s.key(Qt::Key_Right);
+        } else {
+            for (int i = 0; i < QuadroScriviTesto::KeyFn - QuadroScriviTesto::FirstKey; ++i) stepOn(s, mode);
+        }
+        s.call([] { EXPECT_EQ(findForm<QuadroScriviTesto>()->keyCursor(), QuadroScriviTesto::KeyFn); });
+        s.enter();
+        ring<QuadroScriviTesto>(s, mode, QuadroScriviTesto::FirstFunctionKey, QuadroScriviTesto::LastFunctionKey, 6,
+             QStringLiteral("text-mode%1-fn%2").arg(mode).arg(QLatin1String("%1")));
+        s.allowModalAtEnd().run();
+    }
+}
+
+TEST_F(TextWriterTest, EmptyShortAndFullTextsAndEachKeyboardPage) {
+    begin(3);
+    {
+        // Empty: the keyboard from "A"; a letter typed; the function keys; lower case; the
+        // keyboard again in lower case.
+        preset({}, 40);
+        auto s = script();
+        s.call(open()).call(kept<QuadroScriviTesto>("text-empty"));
+        s.call(typeOn(101)).call(kept<QuadroScriviTesto>("text-typed-one"));
+        s.call(typeOn(QuadroScriviTesto::KeyFn)).call(kept<QuadroScriviTesto>("text-typed-one-functions"));
+        s.call(pressFn(QuadroScriviTesto::FnCase)).call(kept<QuadroScriviTesto>("text-typed-one-lower-case"));
+        s.call(pressFn(QuadroScriviTesto::FnKeyboard)).call(kept<QuadroScriviTesto>("text-typed-one-lower-keys"));
+        s.call(typeOn(101)).call(kept<QuadroScriviTesto>("text-typed-two-lower"));
+        s.call(typeOn(QuadroScriviTesto::KeyFn)).call(pressFn(QuadroScriviTesto::FnCase));
+        s.call(kept<QuadroScriviTesto>("text-typed-two-upper-again"));
+        s.call(pressFn(QuadroScriviTesto::FnStart)).call(kept<QuadroScriviTesto>("text-typed-two-mark-at-start"));
+        s.call(pressFn(QuadroScriviTesto::FnRight)).call(kept<QuadroScriviTesto>("text-typed-two-mark-between"));
+        s.call(pressFn(QuadroScriviTesto::FnClose));
+        s.run();
+    }
+    {
+        // A short preset: the function keys on "Conferma".
+        preset({QStringLiteral("Casa Blu")}, 40);
+        auto s = script();
+        s.call(open()).call(kept<QuadroScriviTesto>("text-short"));
+        s.call(pressFn(QuadroScriviTesto::FnClose));
+        s.run();
+    }
+    {
+        // At its limit: a further letter adds nothing.
+        const QString full = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD");
+        ASSERT_EQ(full.size(), 40);
+        preset({full}, 40);
+        auto s = script();
+        s.call(open()).call(kept<QuadroScriviTesto>("text-full"));
+        s.call(pressFn(QuadroScriviTesto::FnKeyboard)).call(typeOn(101)).call(kept<QuadroScriviTesto>("text-full-keys"));
+        s.call([full] { EXPECT_EQ(findForm<QuadroScriviTesto>()->bareText(), full); });
+        s.call(typeOn(QuadroScriviTesto::KeyFn)).call(pressFn(QuadroScriviTesto::FnClose));
+        s.run();
+    }
+    {
+        // Several lines, as a long text with returns shows them.
+        preset({QStringLiteral("UNO\rDUE\rTRE\rQUATTRO\rCINQUE\rSEI\rSETTE\rOTTO")}, 0);
+        auto s = script();
+        s.call(open()).call(kept<QuadroScriviTesto>("text-eight-lines"));
+        s.call(pressFn(QuadroScriviTesto::FnUp)).call(kept<QuadroScriviTesto>("text-eight-lines-up"));
+        s.call(pressFn(QuadroScriviTesto::FnClose));
+        s.run();
+    }
+}
+
+// Where the writer stands on the 1024 x 768 screen, its frame included, opened over the
+// environment: in the middle of the screen.
+TEST_F(TextWriterTest, StandsWhereItsOpenerPutsIt) {
+    expectStandsAt({[] {
+                        S.TextLineCount = 0;
+                        S.TextMaxLength = 40;
+                        frameDialogs().showTextWriter();
+                    }},
+                   QRect(323, 83, 377, 601));
 }
