@@ -95,6 +95,15 @@ protected:
         ASSERT_TRUE(AmbienteDisegno::instance());
         AmbienteDisegno::instance()->StopScanning();
     }
+    // A fresh run with the general folder active and the drawing environment open in a mode,
+    // scanning with a second's latency.
+    void openEnvironmentIn(int mode) {
+        freshRun();
+        S.ActiveFolderCode = 1;
+        useSwitches({.mode = mode, .latencyMs = 1000});
+        AppFixture::openEnvironment();
+        ASSERT_TRUE(AmbienteDisegno::instance());
+    }
     // A drawing of n red lines (inventoryLine 1 to n), drawn.
     void setLineDrawing(int n) {
         redim(S.ActionList, std::size_t(n));

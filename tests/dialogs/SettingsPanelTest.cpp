@@ -15,6 +15,7 @@
 #include "platform/PictureSurface.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
+#include "dialogs/StoredValues.h"
 #include "support/EnvironmentFixture.h"
 #include "support/Fixtures.h"
 #include "dialogs/DialogFixture.h"
@@ -27,6 +28,16 @@
 #include <map>
 
 using namespace velpo;
+using velpo::test::choose;
+using velpo::test::chooser;
+using velpo::test::drawPrato;
+using velpo::test::expectScanGoesOn;
+using velpo::test::overflowReport;
+using velpo::test::stopOn;
+using velpo::test::StoredValue;
+using velpo::test::storedValues;
+using velpo::test::storeTheRowsOfRotto;
+using velpo::test::storeValue;
 using velpo::test::kept;
 using velpo::test::stepOn;
 using velpo::test::env;
@@ -1452,4 +1463,122 @@ TEST_F(SettingsPanelTest, SettingsPanelButtonsChosenBySwitchInEachMode) {
         }
     }
     registerListChooser(nullptr);
+}
+
+TEST_F(SettingsPanelTest, LeggiOggettoReportsAnObjectThatCannotBeReadAndThePanelScansOn) {
+    storeTheRowsOfRotto();  // the rows whose values are read
+    for (int mode : {4, 1}) {
+        SCOPED_TRACE(mode);
+        openEnvironmentIn(mode);
+        for (const StoredValue& v : storedValues()) {
+            SCOPED_TRACE(v.what);
+            storeValue(*S.ObjectsDatabase, "AzioniOggetti", "CodiceOggetto", 9, v);
+            S.ObjectMode = 0;
+            redim(S.ActiveObjectActions, 1);
+            S.ActiveObjectActions[1] = twoPoint(KindLine, 10, 10, 20, 20);
+            S.ActiveObjectActionCount = 1;
+            S.ObjectName = "Prima";
+            systemMessages_.clear();
+
+            auto s = script();
+            s.call([] {
+                stopOn(env(), 124);
+                env()->TastoDisegno_Click(124);
+            });
+            s.call([] {
+                ASSERT_TRUE(panel());
+                stopOn(panel(), QuadroSettaggi::ReadObjectButton);
+                panel()->Click(QuadroSettaggi::ReadObjectButton);
+            });
+            s.call([] { choose("Case"); });
+            s.call([] { choose("Rotto"); });
+            if (v.objectLoads) {
+                // Read, but it cannot be drawn: reported where the environment shows it, and no
+                // object stays active that nothing shows.
+                s.call([&] {
+                    EXPECT_EQ(panel(), nullptr);
+                    EXPECT_EQ(S.ObjectName, "Rotto");
+                    ASSERT_EQ(systemMessages_.size(), 1u);
+                    EXPECT_TRUE(systemMessages_[0].text.startsWith(QStringLiteral("ERRORE 6/1255: ")))
+                        << systemMessages_[0].text.toStdString();
+                    EXPECT_EQ(S.ObjectMode, 0);
+                });
+                expectScanGoesOn(s, [] { return env(); }, 124);
+                s.run();
+                continue;
+            }
+            s.call([&] {
+                ASSERT_TRUE(panel());
+                ASSERT_EQ(systemMessages_.size(), 1u);
+                EXPECT_EQ(systemMessages_[0].text, overflowReport(1348));
+                EXPECT_EQ(S.ObjectMode, 0);
+                EXPECT_EQ(S.ActiveObjectActionCount, 1);
+                EXPECT_EQ(S.ActiveObjectActions[1].XFine, 20);
+            });
+            expectScanGoesOn(s, [] { return panel(); }, QuadroSettaggi::ReadObjectButton);
+            s.call([] { panel()->Click(QuadroSettaggi::CloseButton); });
+            s.run();
+        }
+    }
+}
+
+TEST_F(SettingsPanelTest, LeggiOggettoWhoseLaterRecordCannotBeDrawnLeavesNothingOfItOnTheCanvas) {
+    storeTheRowsOfRotto();  // the rows whose values are read
+    // The records before the one that fails are drawn already when it fails.
+    QString lines;
+    for (int i = 0; i < 100000; ++i) lines += QStringLiteral("riga") + CR;
+    DrawingAction text = twoPoint(KindText, 1000, 1000, 3000, 2000);
+    text.Testo = lines;
+    text.NomeFont = "Arial";
+    text.SizeFont = 12;
+    text.InterlineaTesto = 10;
+    DrawingAction line = twoPoint(KindLine, 500, 500, 9000, 7000);
+    DrawingAction box = twoPoint(KindRectangle, 4000, 1000, 8000, 6000);
+    DrawingAction ellipse = shape(KindEllipse, 6000, 4000, 1500, 1000);
+    ellipse.FlagPienoVuoto = 1;
+    struct Case {
+        const char* what;
+        std::vector<DrawingAction> records;
+    };
+    const Case cases[] = {
+        {"a line, then the text", {line, text}},
+        {"a box and an ellipse, then the text", {box, ellipse, text}},
+    };
+    openEnvironmentIn(4);
+    drawPrato();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        S.ObjectsDatabase->exec("DELETE FROM AzioniOggetti");
+        ActionArray list;
+        redim(list, c.records.size());
+        for (std::size_t i = 0; i < c.records.size(); ++i) list[i + 1] = c.records[i];
+        writeActions(*S.ObjectsDatabase, "AzioniOggetti", "CodiceOggetto", 9, list, i32(c.records.size()));
+        S.ObjectMode = 0;
+        env()->canvas()->refresh();
+        const QImage before = env()->canvas()->composedImage();
+        systemMessages_.clear();
+
+        auto s = script();
+        s.call([] {
+            stopOn(env(), 124);
+            env()->TastoDisegno_Click(124);
+        });
+        s.call([] {
+            stopOn(panel(), QuadroSettaggi::ReadObjectButton);
+            panel()->Click(QuadroSettaggi::ReadObjectButton);
+        });
+        s.call([] { choose("Case"); });
+        s.call([] { choose("Rotto"); });
+        s.call([&] {
+            EXPECT_EQ(panel(), nullptr);
+            ASSERT_EQ(systemMessages_.size(), 1u);
+            EXPECT_TRUE(systemMessages_[0].text.startsWith(QStringLiteral("ERRORE 6/1255: ")))
+                << systemMessages_[0].text.toStdString();
+            EXPECT_EQ(S.ObjectMode, 0);
+            EXPECT_FALSE(env()->canvas()->hasTemporary());
+            EXPECT_TRUE(env()->canvas()->composedImage() == before) << "the canvas shows part of the object";
+        });
+        expectScanGoesOn(s, [] { return env(); }, 124);
+        s.run();
+    }
 }
