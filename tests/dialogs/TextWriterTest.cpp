@@ -415,39 +415,6 @@ TEST_F(TextWriterTest, LengthLimitRefusesCharactersButNotBlankReturnOrDeletion) 
     EXPECT_EQ(S.TextMaxLength, 40);
 }
 
-TEST_F(TextWriterTest, ArrowsMoveInsideTheGridsInFiveKeyMode) {
-    S.OperatingMode = 4;
-    preset({});
-    // (key, active cursor after it); "Fn" is pressed on the way through Enter.
-    const std::vector<std::pair<int, int>> keys = {
-        {Qt::Key_Left, 110},  {Qt::Key_Right, 101}, {Qt::Key_Up, 161},   {Qt::Key_Right, 162},
-        {Qt::Key_Right, 163}, {Qt::Key_Right, 164}, {Qt::Key_Right, 165}, {Qt::Key_Down, 105},
-        {Qt::Key_Up, 165},    {Qt::Key_Right, 166},
-    };
-    auto s = script();
-    s.call(open());
-    for (auto [k, expected] : keys)
-        s.key(k).call([expected] {
-            EXPECT_EQ(writer()->keyCursor(), expected);
-            EXPECT_EQ(writer()->defaultButton(), writer()->key(expected));
-        });
-    s.enter().call([] { EXPECT_EQ(writer()->activeKeyGroup(), 2); });
-    const std::vector<std::pair<int, int>> functionKeys = {
-        {Qt::Key_Left, 106}, {Qt::Key_Right, 101}, {Qt::Key_Right, 102}, {Qt::Key_Right, 103},
-        {Qt::Key_Up, 109},   {Qt::Key_Left, 108},  {Qt::Key_Left, 107},  {Qt::Key_Left, 112},
-        {Qt::Key_Down, 106}, {Qt::Key_Down, 112},
-    };
-    for (auto [k, expected] : functionKeys)
-        s.key(k).call([expected] {
-            EXPECT_EQ(writer()->functionKeyCursor(), expected);
-            EXPECT_EQ(writer()->defaultButton(), writer()->functionKey(expected));
-        });
-    s.key(Qt::Key_Left).key(Qt::Key_Left).key(Qt::Key_Left).key(Qt::Key_Left).key(Qt::Key_Left);  // 107
-    s.call([] { EXPECT_EQ(writer()->functionKeyCursor(), W::FnClose); }).enter().run();
-    EXPECT_EQ(Form::topForm(), nullptr);
-    EXPECT_EQ(S.TextLineCount, 0);
-}
-
 TEST_F(TextWriterTest, PhysicalKeyboardTypesInFiveKeyModeOnly) {
     struct Typed {
         int qtKey;
@@ -859,7 +826,16 @@ TEST_F(TextWriterTest, ArrowsOfFiveKeyModeWrapInEveryRowAndColumnOfBothGrids) {
         };
         for (const Grid g : {Grid{1, 10, 7}, Grid{2, 6, 2}}) {
             SCOPED_TRACE(g.group);
-            if (g.group == 2) w->TastoScriviTesto_Click(W::KeyFn);
+            if (g.group == 2) {
+                // To "Fn" by the arrow keys (up from "A" into the last row, then right), and
+                // Enter takes the function keys.
+                for (int k : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right})
+                    velpo::test::pressKey(k);
+                EXPECT_EQ(w->keyCursor(), W::KeyFn);
+                EXPECT_EQ(w->defaultButton(), w->key(W::KeyFn));
+                velpo::test::pressKey(Qt::Key_Return);
+                EXPECT_EQ(w->activeKeyGroup(), 2);
+            }
             const auto cursor = [w, g] { return g.group == 1 ? w->keyCursor() : w->functionKeyCursor(); };
             const int before = beepCount();
             for (int r = 0; r < g.rows; ++r)
@@ -897,9 +873,15 @@ TEST_F(TextWriterTest, ArrowsOfFiveKeyModeWrapInEveryRowAndColumnOfBothGrids) {
             EXPECT_EQ(beepCount(), before);  // the arrows never beep in five-key mode
         }
         EXPECT_EQ(w->boxText(), "_");
-        w->TastoFunzTesto_Click(W::FnClose);
+        // Down to "Chiudi", and Enter closes the writer without a text.
+        velpo::test::pressKey(Qt::Key_Down);
+        EXPECT_EQ(w->functionKeyCursor(), W::FnClose);
+        EXPECT_EQ(w->defaultButton(), w->functionKey(W::FnClose));
+        velpo::test::pressKey(Qt::Key_Return);
     });
     s.run();
+    EXPECT_EQ(Form::topForm(), nullptr);
+    EXPECT_EQ(S.TextLineCount, 0);
 }
 
 TEST_F(TextWriterTest, SwitchesAndKeysOfEachModeWithTheSwitchesEitherWay) {
