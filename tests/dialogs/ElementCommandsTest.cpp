@@ -91,7 +91,7 @@ TEST_F(ElementCommandsTest, TakenElementIsEditedInPlaceAndReplacedByTheCommit) {
     EXPECT_EQ(env()->scanState().ScanPosition, 103);
     EXPECT_EQ(frameColourAt(103), colours::Magenta);
     // The committed drawing shows without it; the preview shows it dotted on top.
-    EXPECT_NE(canvasPixel(2000, 3000), colours::Blue);
+    EXPECT_EQ(canvasPixel(2000, 3000), colours::LightGrey);  // the background
     EXPECT_EQ(canvasPixel(7000, 500), colours::Red);
     EXPECT_TRUE(env()->canvas()->hasTemporary());
 

@@ -209,7 +209,7 @@ TEST_F(ElementSelectorTest, SelectorMovesDeletesAndRedrawsTheCanvas) {
         EXPECT_EQ(yOf(3), 4000);
         EXPECT_EQ(label(), "0001");
         EXPECT_EQ(selector()->scanState().ScanPosition, 104);
-        EXPECT_NE(canvasPixel(7000, 2000), colours::Blue);
+        EXPECT_EQ(canvasPixel(7000, 2000), colours::LightGrey);  // the background
         EXPECT_EQ(canvasPixel(7000, 4000), 0xC000C0);
         selector()->Click(106);
         EXPECT_EQ(label(), "0005");
@@ -358,7 +358,7 @@ TEST_F(ElementSelectorTest, DeletingAnActionTurnsTheDrawingsFillsIntoDiscs) {
         EXPECT_EQ(S.ActionList[2].FlagPienoVuoto, 1);
         EXPECT_EQ(canvasPixel(4000, 4000), colours::Yellow);
         EXPECT_EQ(canvasPixel(3000, 3000), colours::LightGrey);
-        EXPECT_NE(canvasPixel(10000, 1000), colours::Red);
+        EXPECT_EQ(canvasPixel(10000, 1000), colours::LightGrey);  // the background
         selector()->Click(109);
     });
     s.run();

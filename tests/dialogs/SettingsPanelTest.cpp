@@ -1224,12 +1224,12 @@ TEST_F(SettingsPanelTest, AfterThePanelTheElementInProgressTakesTheNewLineColour
     withPanel([](auto& s) { s.call(press(QuadroSettaggi::LineColourButton)).call(press(QuadroSettaggi::CloseButton)); });
     EXPECT_EQ(S.LineColour, colours::Red);
     EXPECT_EQ(env()->fields().NewElement.TipoAzione, 0);
-    EXPECT_NE(env()->fields().NewElement.ColLinea, colours::Red);
+    EXPECT_EQ(env()->fields().NewElement.ColLinea, colours::Black);  // the empty element's
 
     // A rectangle in progress takes the colour chosen on the panel, and is shown again.
     env()->TastoDisegno_Click(103);
-    ASSERT_GT(S.ElementButton, 0);
-    ASSERT_GT(env()->fields().NewElement.TipoAzione, 0);
+    ASSERT_EQ(S.ElementButton, 103);
+    ASSERT_EQ(env()->fields().NewElement.TipoAzione, KindRectangle);
     nextColour = colours::Blue;
     withPanel([](auto& s) { s.call(press(QuadroSettaggi::LineColourButton)).call(press(QuadroSettaggi::CloseButton)); });
     EXPECT_EQ(S.LineColour, colours::Blue);
@@ -1322,7 +1322,7 @@ TEST_F(SettingsPanelTest, TheElementInProgressIsShownAgainAfterThePanelRedrewThe
     open(3);
     setDrawing({blackBox(100, 100, 200, 200), fillAt(5000, 5000, colours::Red, 1)});
     env()->TastoDisegno_Click(103);
-    ASSERT_GT(S.ElementButton, 0);
+    ASSERT_EQ(S.ElementButton, 103);
     ASSERT_TRUE(env()->canvas()->hasTemporary());
     withPanel([](auto& s) {
         s.call(press(QuadroSettaggi::RealFillsButton)).call([] { EXPECT_FALSE(env()->canvas()->hasTemporary()); });

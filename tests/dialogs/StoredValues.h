@@ -121,14 +121,15 @@ inline void stopOn(ScanningWindow* w, int index) {
     w->HighlightCurrentButton();
 }
 
-// The window scans on from `from`: in mode 1 by itself, in mode 4 by the arrow keys.
+// The window scans on from `from` to the next command: in mode 1 by itself, in mode 4 by the
+// arrow key Down.
 inline void expectScanGoesOn(Script& s, std::function<ScanningWindow*()> window, int from) {
     if (S.OperatingMode == 1) {
         s.call([window] { ASSERT_EQ(window()->scanState().ScanRunning, 1); }).advance(1000);
     } else {
         s.key(Qt::Key_Down);
     }
-    s.call([window, from] { EXPECT_NE(window()->scanState().ScanPosition, from); });
+    s.call([window, from] { EXPECT_EQ(window()->scanState().ScanPosition, from + 1); });
 }
 
 }  // namespace velpo::test

@@ -624,7 +624,7 @@ TEST_F(TextWriterTest, Snapshot) {
             c.setPosition(writer()->cursorPosition() + 1);
             EXPECT_EQ(c.charFormat().foreground().color(), QColor(Qt::red));  // the mark
             c.setPosition(writer()->cursorPosition());
-            EXPECT_NE(c.charFormat().foreground().color(), QColor(Qt::red));
+            EXPECT_FALSE(c.charFormat().hasProperty(QTextFormat::ForegroundBrush));  // the box's own colour
             const QImage img = snapshot(writer(), "text-writer");
             EXPECT_EQ(img.size(), QSize(377, 601));  // 371 x 576 and the caption bar and border
             EXPECT_TRUE(test::captionShows(img, writer(), "Programma «VELPO»  -  Scrittura Testi"));
@@ -1261,8 +1261,9 @@ TEST_F(TextWriterTest, TheMarkIsRedOnYellowWhereverItStands) {
                 QTextCursor other(d);
                 other.setPosition(p);
                 if (d->characterAt(p - 1) == QChar(QChar::ParagraphSeparator)) continue;
-                EXPECT_NE(other.charFormat().foreground().color(), QColor(Qt::red)) << p;
-                EXPECT_NE(other.charFormat().background().color(), QColor(Qt::yellow)) << p;
+                EXPECT_FALSE(other.charFormat().hasProperty(QTextFormat::ForegroundBrush)) << p;
+                EXPECT_FALSE(other.charFormat().hasProperty(QTextFormat::BackgroundBrush)) << p;
+                
             }
             EXPECT_EQ(w->textBox()->textCursor().position(), c.markAt);
             EXPECT_FALSE(w->textBox()->textCursor().hasSelection());
