@@ -322,6 +322,9 @@ TEST_F(FontPanelTest, PlacedWhereItsOpenerSaysAndMovedInsideTheScreen) {
         {-2000, -15, {-2000, -15}, 0, 0},
         {99999, 99999, {99999, 99999}, -1, -1},
         {14000, 0, {14000, 0}, 933, 0},
+        {-500, -500, {-500, -500}, 0, 0},
+        {15000, 11000, {15000, 11000}, -1, -1},
+        {-2000, 99999, {-2000, 99999}, 0, -1},
     };
     open(3);
     for (const Case& c : cases) {
@@ -331,6 +334,7 @@ TEST_F(FontPanelTest, PlacedWhereItsOpenerSaysAndMovedInsideTheScreen) {
                 s.call([&] {
                     P* p = fontPanel();
                     EXPECT_EQ(p->placedAtTwips(), c.recorded);
+                    EXPECT_TRUE(screen.contains(p->frameGeometry()));
                     EXPECT_EQ(p->x(), c.x < 0 ? screen.right() + 1 - p->width() : screen.left() + c.x);
                     EXPECT_EQ(p->y(), c.y < 0 ? screen.bottom() + 1 - p->height() : screen.top() + c.y);
                     p->Click(P::CloseButton);
@@ -345,6 +349,8 @@ TEST_F(FontPanelTest, FontSizeRowNumbersReadAsTheClassicValReadsThem) {
         {"+5", 5},      {"--3", 0},   {"-", 0},      {"+", 0},     {".5", 0.5}, {"1.2.3", 1.2}, {"\t7", 7},
         {"1\n2", 12},   {"1\r2", 12}, {"5-3", 5},    {"3+", 3},    {".", 0},    {"-.5", -0.5},  {"7a8", 7},
         {" - 4", -4},   {"4 .5", 4.5}, {"1e3", 1},   {"٣", 0},     {"0012", 12}, {"+-1", 0},    {"2.", 2},
+        {"24", 24},     {"  8", 8},   {"1 2", 12},   {"46 [ 0020 ]", 46},       {"", 0},     {"abc", 0},
+        {"10.5x", 10.5}, {"-3", -3},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(leadingNumber(QString::fromUtf8(text)), value) << text;
 }
@@ -389,26 +395,6 @@ TEST_F(FontPanelTest, FontPanelShowsBoldAndItalicAsOpenedAndAsPressed) {
         }
 }
 
-TEST_F(FontPanelTest, FontPanelStaysOnTheScreenWhereverItsOpenerStands) {
-    begin(3);
-    const struct {
-        double left, top;
-        const char* state;
-    } places[] = {{3000, 2000, "inside"}, {-500, -500, "before-top-left"}, {15000, 11000, "past-bottom-right"}};
-    for (const auto& p : places) {
-        SCOPED_TRACE(p.state);
-        auto s = script();
-        s.call([p] { ShowFontSettings(p.left, p.top); });
-        s.call([p] {
-            auto* f = findForm<QuadroSettaggiFont>();
-            ASSERT_TRUE(f);
-            EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(f->frameGeometry()));
-        });
-        s.call([] { findForm<QuadroSettaggiFont>()->Click(QuadroSettaggiFont::CloseButton); });
-        s.run();
-    }
-}
-
 // Where the panel stands on the 1024 x 768 screen, its frame included, opened over the
 // environment by the settings panel and by the text writer: beside its opener.
 TEST_F(FontPanelTest, StandsWhereEachOpenerPutsIt) {
@@ -427,5 +413,27 @@ TEST_F(FontPanelTest, StandsWhereEachOpenerPutsIt) {
                         },
                         [] { findForm<QuadroScriviTesto>()->TastoFunzTesto_Click(QuadroScriviTesto::FnFont); }},
                        QRect(268, 83, 55, 254));
+    }
+}
+
+TEST_F(FontPanelTest, FontPanelOpensWithBoldAndItalicEachOnItsOwnKey) {
+    const QString bold = ":/pictures/font-bold-", italic = ":/pictures/font-italic-";
+    const auto face = [](int value) { return QString::fromLatin1(value == 1 ? "on.svg" : "off.svg"); };
+    const std::pair<int, int> cases[] = {{1, 2}, {2, 1}, {1, 1}};
+    for (const auto& [boldValue, italicValue] : cases) {
+        SCOPED_TRACE(testing::Message() << "bold " << boldValue << ", italic " << italicValue);
+        S.FontBold = boldValue;
+        S.FontItalic = italicValue;
+        auto s = script();
+        s.call([] { ShowFontSettings(0, 0); }).call([&] {
+            QuadroSettaggiFont* f = fontPanel();
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->button(QuadroSettaggiFont::BoldButton)->picturePath(), bold + face(boldValue));
+            EXPECT_EQ(f->button(QuadroSettaggiFont::ItalicButton)->picturePath(), italic + face(italicValue));
+            f->Click(QuadroSettaggiFont::CloseButton);
+        });
+        s.run();
+        EXPECT_EQ(S.FontBold, boldValue);
+        EXPECT_EQ(S.FontItalic, italicValue);
     }
 }

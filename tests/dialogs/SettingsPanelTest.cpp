@@ -523,48 +523,6 @@ TEST_F(SettingsPanelTest, FontPanelSetsNameSizeBoldAndItalic) {
     EXPECT_EQ(S.FontItalic, 1);
 }
 
-TEST_F(SettingsPanelTest, FontPanelOpensWithBoldAndItalicEachOnItsOwnKey) {
-    const QString bold = ":/pictures/font-bold-", italic = ":/pictures/font-italic-";
-    const auto face = [](int value) { return QString::fromLatin1(value == 1 ? "on.svg" : "off.svg"); };
-    const std::pair<int, int> cases[] = {{1, 2}, {2, 1}, {1, 1}};
-    for (const auto& [boldValue, italicValue] : cases) {
-        SCOPED_TRACE(testing::Message() << "bold " << boldValue << ", italic " << italicValue);
-        S.FontBold = boldValue;
-        S.FontItalic = italicValue;
-        auto s = script();
-        s.call([] { ShowFontSettings(0, 0); }).call([&] {
-            QuadroSettaggiFont* f = fontPanel();
-            ASSERT_TRUE(f);
-            EXPECT_EQ(f->button(QuadroSettaggiFont::BoldButton)->picturePath(), bold + face(boldValue));
-            EXPECT_EQ(f->button(QuadroSettaggiFont::ItalicButton)->picturePath(), italic + face(italicValue));
-            f->Click(QuadroSettaggiFont::CloseButton);
-        });
-        s.run();
-        EXPECT_EQ(S.FontBold, boldValue);
-        EXPECT_EQ(S.FontItalic, italicValue);
-    }
-}
-
-TEST_F(SettingsPanelTest, FontPanelPlacedBeyondTheScreenEdgeIsMovedIntoSight) {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    auto s = script();
-    s.call([] { ShowFontSettings(-2000, 99999); }).call([&] {
-        QuadroSettaggiFont* f = fontPanel();
-        ASSERT_TRUE(f);
-        EXPECT_TRUE(screen.contains(f->frameGeometry())) << f->x() << "," << f->y();
-        EXPECT_EQ(f->x(), screen.left());
-        EXPECT_EQ(f->y() + f->height(), screen.bottom() + 1);
-        f->Click(QuadroSettaggiFont::CloseButton);
-    });
-    s.run();
-}
-
-TEST_F(SettingsPanelTest, FontSizeRowNumberAtTheStartOfARow) {
-    const std::pair<const char*, double> cases[] = {
-        {"24", 24}, {"  8", 8}, {"1 2", 12}, {"46 [ 0020 ]", 46}, {"", 0}, {"abc", 0}, {"10.5x", 10.5}, {"-3", -3}};
-    for (const auto& [text, value] : cases) EXPECT_EQ(leadingNumber(QString::fromUtf8(text)), value) << text;
-}
-
 TEST_F(SettingsPanelTest, ReadObjectMakesTheStoredObjectActiveAndClosesThePanel) {
     open(3);
     const DrawingAction line = twoPoint(KindLine, 1000, 1000, 3000, 2000);
