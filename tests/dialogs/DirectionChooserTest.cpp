@@ -3,12 +3,16 @@
 #include "frame/State.h"
 #include "frame/ToolCaption.h"
 #include "support/AppFixture.h"
+#include "dialogs/DialogFixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <map>
 
 using namespace velpo;
+using velpo::test::findForm;
+using velpo::test::kept;
+using velpo::test::stepOn;
 
 namespace {
 
@@ -50,7 +54,7 @@ std::vector<QString> shownInTurn(const std::vector<QString>& writes) {
 
 }  // namespace
 
-class DirectionChooserTest : public velpo::test::AppFixture {
+class DirectionChooserTest : public velpo::test::DialogFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -352,4 +356,45 @@ TEST_F(DirectionChooserTest, LayoutPlacementAndLook) {
         .enter()
         .run();
     EXPECT_EQ(answer, 3);
+}
+
+TEST_F(DirectionChooserTest, DirectionChooserInEachModeAtEachButton) {
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        begin(mode);
+        S.ChosenDirection = 0;
+        auto s = script();
+        s.call([] { toolDialogs().chooseDirection(); });
+        for (int b = QuadroSceltaDirezione::First; b <= QuadroSceltaDirezione::Last; ++b) {
+            s.call(kept<QuadroSceltaDirezione>(QStringLiteral("direction-mode%1-%2").arg(mode).arg(b)));
+            stepOn(s, mode);
+        }
+        s.call(kept<QuadroSceltaDirezione>(QStringLiteral("direction-mode%1-101").arg(mode)));
+        s.allowModalAtEnd().run();
+    }
+}
+
+TEST_F(DirectionChooserTest, DirectionChooserOpensOnTheLastDirectionMarked) {
+    // The last direction chosen, framed in its own colour; after "Chiudi" and beyond, as the
+    // mode starts.
+    for (int mode = 1; mode <= 4; ++mode) {
+        begin(mode);
+        for (int last = 1; last <= 6; ++last) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " last " << last);
+            auto s = script();
+            s.call([last] {
+                S.ChosenDirection = i16(last);
+                toolDialogs().chooseDirection();
+            });
+            s.call(kept<QuadroSceltaDirezione>(QStringLiteral("direction-mode%1-after%2").arg(mode).arg(last)));
+            s.call([] { findForm<QuadroSceltaDirezione>()->Click(QuadroSceltaDirezione::CloseButton); });
+            s.run();
+        }
+    }
+}
+
+// Where the chooser stands on the 1024 x 768 screen, its frame included, opened over the
+// environment: in the middle of the screen.
+TEST_F(DirectionChooserTest, StandsWhereItsOpenerPutsIt) {
+    expectStandsAt({[] { toolDialogs().chooseDirection(); }}, QRect(378, 357, 267, 54));
 }

@@ -1,16 +1,21 @@
 #include "archive/ChoiceLists.h"
+#include "dialogs/QuadroScriviTesto.h"
+#include "dialogs/QuadroSettaggi.h"
 #include "dialogs/QuadroSettaggiFont.h"
 #include "drawing/AmbienteDisegno.h"
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
+#include "dialogs/DialogFixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
 
 using namespace velpo;
+using velpo::test::kept;
+using velpo::test::stepOn;
 using velpo::test::findForm;
 
 namespace {
@@ -35,7 +40,7 @@ const char16_t* const Descriptions[5] = {u"Scelta Font", u"Dimensione Font", u"G
 
 }  // namespace
 
-class FontPanelTest : public velpo::test::AppFixture {
+class FontPanelTest : public velpo::test::DialogFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -317,6 +322,9 @@ TEST_F(FontPanelTest, PlacedWhereItsOpenerSaysAndMovedInsideTheScreen) {
         {-2000, -15, {-2000, -15}, 0, 0},
         {99999, 99999, {99999, 99999}, -1, -1},
         {14000, 0, {14000, 0}, 933, 0},
+        {-500, -500, {-500, -500}, 0, 0},
+        {15000, 11000, {15000, 11000}, -1, -1},
+        {-2000, 99999, {-2000, 99999}, 0, -1},
     };
     open(3);
     for (const Case& c : cases) {
@@ -326,6 +334,7 @@ TEST_F(FontPanelTest, PlacedWhereItsOpenerSaysAndMovedInsideTheScreen) {
                 s.call([&] {
                     P* p = fontPanel();
                     EXPECT_EQ(p->placedAtTwips(), c.recorded);
+                    EXPECT_TRUE(screen.contains(p->frameGeometry()));
                     EXPECT_EQ(p->x(), c.x < 0 ? screen.right() + 1 - p->width() : screen.left() + c.x);
                     EXPECT_EQ(p->y(), c.y < 0 ? screen.bottom() + 1 - p->height() : screen.top() + c.y);
                     p->Click(P::CloseButton);
@@ -340,6 +349,91 @@ TEST_F(FontPanelTest, FontSizeRowNumbersReadAsTheClassicValReadsThem) {
         {"+5", 5},      {"--3", 0},   {"-", 0},      {"+", 0},     {".5", 0.5}, {"1.2.3", 1.2}, {"\t7", 7},
         {"1\n2", 12},   {"1\r2", 12}, {"5-3", 5},    {"3+", 3},    {".", 0},    {"-.5", -0.5},  {"7a8", 7},
         {" - 4", -4},   {"4 .5", 4.5}, {"1e3", 1},   {"٣", 0},     {"0012", 12}, {"+-1", 0},    {"2.", 2},
+        {"24", 24},     {"  8", 8},   {"1 2", 12},   {"46 [ 0020 ]", 46},       {"", 0},     {"abc", 0},
+        {"10.5x", 10.5}, {"-3", -3},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(leadingNumber(QString::fromUtf8(text)), value) << text;
+}
+
+TEST_F(FontPanelTest, FontPanelInEachModeAtEachButton) {
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        begin(mode);
+        auto s = script();
+        s.call([] { ShowFontSettings(3000, 2000); });
+        for (int b = QuadroSettaggiFont::First; b <= QuadroSettaggiFont::Last; ++b) {
+            s.call(kept<QuadroSettaggiFont>(QStringLiteral("font-mode%1-%2").arg(mode).arg(b)));
+            stepOn(s, mode);
+        }
+        s.call(kept<QuadroSettaggiFont>(QStringLiteral("font-mode%1-101").arg(mode)));
+        s.allowModalAtEnd().run();
+    }
+}
+
+TEST_F(FontPanelTest, FontPanelShowsBoldAndItalicAsOpenedAndAsPressed) {
+    begin(3);
+    for (int bold = 1; bold <= 2; ++bold)
+        for (int italic = 1; italic <= 2; ++italic) {
+            SCOPED_TRACE(testing::Message() << bold << italic);
+            auto s = script();
+            s.call([bold, italic] {
+                S.FontBold = i16(bold);
+                S.FontItalic = i16(italic);
+                S.FontName = QStringLiteral("Arial");
+                S.FontSize = 12;
+                ShowFontSettings(3000, 2000);
+            });
+            s.call(kept<QuadroSettaggiFont>(QStringLiteral("font-bold%1-italic%2").arg(bold).arg(italic)));
+            // Each press shows the other face; the highlight stays on the pressed button.
+            s.call([] { findForm<QuadroSettaggiFont>()->Click(QuadroSettaggiFont::BoldButton); });
+            s.call(kept<QuadroSettaggiFont>(QStringLiteral("font-bold%1-italic%2-pressed-bold").arg(3 - bold).arg(italic)));
+            s.call([] { findForm<QuadroSettaggiFont>()->Click(QuadroSettaggiFont::ItalicButton); });
+            s.call(kept<QuadroSettaggiFont>(
+                QStringLiteral("font-bold%1-italic%2-pressed-both").arg(3 - bold).arg(3 - italic)));
+            s.call([] { findForm<QuadroSettaggiFont>()->Click(QuadroSettaggiFont::CloseButton); });
+            s.run();
+        }
+}
+
+// Where the panel stands on the 1024 x 768 screen, its frame included, opened over the
+// environment by the settings panel and by the text writer: beside its opener.
+TEST_F(FontPanelTest, StandsWhereEachOpenerPutsIt) {
+    {
+        SCOPED_TRACE("font from the settings");
+        expectStandsAt({[] { env()->TastoDisegno_Click(124); },
+                        [] { findForm<QuadroSettaggi>()->Click(QuadroSettaggi::FontButton); }},
+                       QRect(850, 127, 55, 254));
+    }
+    {
+        SCOPED_TRACE("font from the text writer");
+        expectStandsAt({[] {
+                            S.TextLineCount = 0;
+                            S.TextMaxLength = 40;
+                            frameDialogs().showTextWriter();
+                        },
+                        [] { findForm<QuadroScriviTesto>()->TastoFunzTesto_Click(QuadroScriviTesto::FnFont); }},
+                       QRect(268, 83, 55, 254));
+    }
+}
+
+TEST_F(FontPanelTest, FontPanelOpensWithBoldAndItalicEachOnItsOwnKey) {
+    const QString bold = ":/pictures/font-bold-", italic = ":/pictures/font-italic-";
+    const auto face = [](int value) { return QString::fromLatin1(value == 1 ? "on.svg" : "off.svg"); };
+    const std::pair<int, int> cases[] = {{1, 2}, {2, 1}, {1, 1}};
+    for (const auto& [boldValue, italicValue] : cases) {
+        SCOPED_TRACE(testing::Message() << "bold " << boldValue << ", italic " << italicValue);
+        S.FontBold = boldValue;
+        S.FontItalic = italicValue;
+        auto s = script();
+        s.call([] { ShowFontSettings(0, 0); }).call([&] {
+            QuadroSettaggiFont* f = fontPanel();
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->button(QuadroSettaggiFont::BoldButton)->picturePath(), bold + face(boldValue));
+            EXPECT_EQ(f->button(QuadroSettaggiFont::ItalicButton)->picturePath(), italic + face(italicValue));
+            f->Click(QuadroSettaggiFont::CloseButton);
+        });
+        s.run();
+        EXPECT_EQ(S.FontBold, boldValue);
+        EXPECT_EQ(S.FontItalic, italicValue);
+    }
 }

@@ -12,6 +12,8 @@
 #include "platform/Error.h"
 #include "platform/PictureSurface.h"
 #include "support/AppFixture.h"
+#include "dialogs/DialogFixture.h"
+#include "dialogs/StoredValues.h"
 #include "support/NameWriter.h"
 
 #include <QDir>
@@ -19,12 +21,23 @@
 #include <functional>
 
 using namespace velpo;
+using velpo::test::choose;
+using velpo::test::chooser;
+using velpo::test::drawPrato;
+using velpo::test::expectScanGoesOn;
+using velpo::test::findForm;
+using velpo::test::overflowReport;
+using velpo::test::stopOn;
+using velpo::test::StoredValue;
+using velpo::test::storedValues;
+using velpo::test::storeTheRowsOfRotto;
+using velpo::test::storeValue;
 
 namespace {
 AmbienteDisegno* env() { return AmbienteDisegno::instance(); }
 }  // namespace
 
-class LoadSaveTest : public velpo::test::AppFixture {
+class LoadSaveTest : public velpo::test::DialogFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -335,6 +348,7 @@ TEST_F(LoadSaveTest, ALoadedDrawingSavedUnderAnotherNameBecomesASecondDrawingUnl
 }
 
 TEST_F(LoadSaveTest, LeggiDisegnoShowsTheReadDrawingsNameUnderTheCanvas) {
+    storeTheRowsOfRotto();  // the rows whose values are read
     struct Case {
         const char* what;
         QString before;  // the name of the drawing on the canvas, none for a new one
@@ -491,4 +505,85 @@ TEST_F(LoadSaveTest, ACommitOrASaveThatMeetsAReaderIsReportedAndTheNextOneIsStor
     }
     EXPECT_EQ(S.ActiveDrawingName, "Casa");
     EXPECT_EQ(S.DrawingState, 1);
+}
+
+TEST_F(LoadSaveTest, LeggiDisegnoReportsADrawingThatCannotBeReadAndKeepsTheOneOnTheCanvas) {
+    storeTheRowsOfRotto();  // the rows whose values are read
+    for (int mode : {4, 1}) {
+        SCOPED_TRACE(mode);
+        openEnvironmentIn(mode);
+        for (const StoredValue& v : storedValues()) {
+            SCOPED_TRACE(v.what);
+            storeValue(*S.DrawingsDatabase, "AzioniDisegni", "CodiceDisegno", 7, v);
+            drawPrato();
+            const QImage before = env()->canvas()->persistentImage().copy();
+            const auto undoCode = S.UndoCode;
+            systemMessages_.clear();
+
+            auto s = script();
+            s.call([] {
+                stopOn(env(), 130);
+                env()->TastoDisegno_Click(130);
+            });
+            s.call([] {
+                ASSERT_TRUE(findForm<QuadroMessaggi>());
+                findForm<QuadroMessaggi>()->Click(101);  // OK to losing "Prato"
+            });
+            s.call([] { choose("Rotto"); });
+            s.call([&] {
+                EXPECT_EQ(chooser(), nullptr);
+                if (v.drawingLoads) {
+                    EXPECT_TRUE(systemMessages_.empty());
+                    EXPECT_EQ(S.ActiveDrawingName, "Rotto");
+                    EXPECT_EQ(S.ActionCount, 1);
+                    EXPECT_EQ(S.UndoCode, 1000001);
+                    return;
+                }
+                ASSERT_EQ(systemMessages_.size(), 1u);
+                EXPECT_EQ(systemMessages_[0].text, overflowReport(1268));
+                // Nothing of the drawing changed, on the canvas or behind it.
+                EXPECT_EQ(env()->canvas()->persistentImage(), before);
+                EXPECT_EQ(S.ActiveDrawingName, "Prato");
+                EXPECT_EQ(env()->drawingNameLabel()->text(), "« Prato »");
+                EXPECT_EQ(S.ActiveDrawingCode, 5);
+                EXPECT_EQ(S.DrawingState, 1);
+                EXPECT_EQ(S.ActionCount, 1);
+                EXPECT_EQ(S.ActionList[1].ColZona, colours::Red);
+                EXPECT_EQ(S.BackgroundColour, colours::Yellow);
+                EXPECT_EQ(S.UndoCode, undoCode);
+                EXPECT_EQ(S.ModifyButton, 0);
+            });
+            expectScanGoesOn(s, [] { return env(); }, 130);
+            s.run();
+        }
+    }
+}
+
+TEST_F(LoadSaveTest, LeggiDisegnoThatCannotBeReadKeepsTheCanvasBackColourForTheNextFullRedraw) {
+    storeTheRowsOfRotto();  // the rows whose values are read
+    // "Prato" lies on yellow; the drawing read fails, some cases only once the canvas has been
+    // made grey for it. A full redraw afterwards still lays "Prato" on yellow.
+    openEnvironmentIn(4);
+    for (const StoredValue& v : storedValues()) {
+        if (v.drawingLoads) continue;
+        SCOPED_TRACE(v.what);
+        storeValue(*S.DrawingsDatabase, "AzioniDisegni", "CodiceDisegno", 7, v);
+        drawPrato();
+        const QImage before = env()->canvas()->persistentImage().copy();
+        ASSERT_EQ(velpo::test::pixelAt(before, 5, 5), colours::Yellow);
+        systemMessages_.clear();
+
+        auto s = script();
+        s.call([] {
+            stopOn(env(), 130);
+            env()->TastoDisegno_Click(130);
+        });
+        s.call([] { findForm<QuadroMessaggi>()->Click(101); });  // OK to losing "Prato"
+        s.call([] { choose("Rotto"); });
+        s.run();
+        ASSERT_EQ(systemMessages_.size(), 1u);
+        EXPECT_EQ(env()->canvas()->backColour(), colours::Yellow);
+        env()->redrawWholeDrawing();
+        EXPECT_TRUE(env()->canvas()->persistentImage() == before) << "the full redraw lays \"Prato\" on another colour";
+    }
 }

@@ -87,7 +87,7 @@ TEST_F(ScriptEndTest, AQuestionOfTheEnvironmentLeftOpenIsAnsweredNoOrAnnullaAndT
         {"Esci", 133, "E' stata richiesta l'USCITA", 3, QString()},
     };
     const auto undoCode = S.UndoCode;
-    ASSERT_GT(undoCode, UndoCodeBase);
+    ASSERT_EQ(undoCode, UndoCodeBase + 1);  // the fixture's one snapshot
     const int bitmaps = bitmapFiles();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,9 +323,16 @@ TEST_F(ScriptEndTest, AQuestionAskedForeverFailsTheTestAndTheScriptStillEnds) {
             .allowModalAtEnd()
             .run();
     }
-    ASSERT_GT(failures.size(), 0);
-    const std::string last = failures.GetTestPartResult(failures.size() - 1).message();
-    EXPECT_NE(last.find("windows still open after 20 rounds"), std::string::npos) << last;
+    // Each of the 20 rounds of closing meets the question asked again, and then the script
+    // gives up.
+    const std::string window = "velpo::QuadroMessaggi \" Programma «VELPO»  -  INFORMAZIONI  E  SCELTE\"";
+    ASSERT_EQ(failures.size(), 21);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(failures.GetTestPartResult(i).message(),
+                  "Failed\n" + window + " opened after the script began closing the windows left open at its end")
+            << i;
+    EXPECT_EQ(std::string(failures.GetTestPartResult(20).message()),
+              "Failed\nwindows still open after 20 rounds of closing the windows left open: " + window);
     EXPECT_TRUE(ended_);
     EXPECT_FALSE(findForm<QuadroMessaggi>());
 }

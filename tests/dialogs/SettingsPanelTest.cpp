@@ -15,8 +15,10 @@
 #include "platform/PictureSurface.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
+#include "dialogs/StoredValues.h"
 #include "support/EnvironmentFixture.h"
 #include "support/Fixtures.h"
+#include "dialogs/DialogFixture.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -26,6 +28,18 @@
 #include <map>
 
 using namespace velpo;
+using velpo::test::choose;
+using velpo::test::chooser;
+using velpo::test::drawPrato;
+using velpo::test::expectScanGoesOn;
+using velpo::test::overflowReport;
+using velpo::test::stopOn;
+using velpo::test::StoredValue;
+using velpo::test::storedValues;
+using velpo::test::storeTheRowsOfRotto;
+using velpo::test::storeValue;
+using velpo::test::kept;
+using velpo::test::stepOn;
 using velpo::test::env;
 using velpo::test::findForm;
 using velpo::test::shape;
@@ -143,7 +157,7 @@ std::ostream& operator<<(std::ostream& os, const StoredObject& o) {
 
 }  // namespace
 
-class SettingsPanelTest : public velpo::test::EnvironmentFixture {
+class SettingsPanelTest : public velpo::test::DialogFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -507,48 +521,6 @@ TEST_F(SettingsPanelTest, FontPanelSetsNameSizeBoldAndItalic) {
     EXPECT_EQ(S.FontSize, 24);
     EXPECT_EQ(S.FontBold, 2);
     EXPECT_EQ(S.FontItalic, 1);
-}
-
-TEST_F(SettingsPanelTest, FontPanelOpensWithBoldAndItalicEachOnItsOwnKey) {
-    const QString bold = ":/pictures/font-bold-", italic = ":/pictures/font-italic-";
-    const auto face = [](int value) { return QString::fromLatin1(value == 1 ? "on.svg" : "off.svg"); };
-    const std::pair<int, int> cases[] = {{1, 2}, {2, 1}, {1, 1}};
-    for (const auto& [boldValue, italicValue] : cases) {
-        SCOPED_TRACE(testing::Message() << "bold " << boldValue << ", italic " << italicValue);
-        S.FontBold = boldValue;
-        S.FontItalic = italicValue;
-        auto s = script();
-        s.call([] { ShowFontSettings(0, 0); }).call([&] {
-            QuadroSettaggiFont* f = fontPanel();
-            ASSERT_TRUE(f);
-            EXPECT_EQ(f->button(QuadroSettaggiFont::BoldButton)->picturePath(), bold + face(boldValue));
-            EXPECT_EQ(f->button(QuadroSettaggiFont::ItalicButton)->picturePath(), italic + face(italicValue));
-            f->Click(QuadroSettaggiFont::CloseButton);
-        });
-        s.run();
-        EXPECT_EQ(S.FontBold, boldValue);
-        EXPECT_EQ(S.FontItalic, italicValue);
-    }
-}
-
-TEST_F(SettingsPanelTest, FontPanelPlacedBeyondTheScreenEdgeIsMovedIntoSight) {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    auto s = script();
-    s.call([] { ShowFontSettings(-2000, 99999); }).call([&] {
-        QuadroSettaggiFont* f = fontPanel();
-        ASSERT_TRUE(f);
-        EXPECT_TRUE(screen.contains(f->frameGeometry())) << f->x() << "," << f->y();
-        EXPECT_EQ(f->x(), screen.left());
-        EXPECT_EQ(f->y() + f->height(), screen.bottom() + 1);
-        f->Click(QuadroSettaggiFont::CloseButton);
-    });
-    s.run();
-}
-
-TEST_F(SettingsPanelTest, FontSizeRowNumberAtTheStartOfARow) {
-    const std::pair<const char*, double> cases[] = {
-        {"24", 24}, {"  8", 8}, {"1 2", 12}, {"46 [ 0020 ]", 46}, {"", 0}, {"abc", 0}, {"10.5x", 10.5}, {"-3", -3}};
-    for (const auto& [text, value] : cases) EXPECT_EQ(leadingNumber(QString::fromUtf8(text)), value) << text;
 }
 
 TEST_F(SettingsPanelTest, ReadObjectMakesTheStoredObjectActiveAndClosesThePanel) {
@@ -1210,12 +1182,12 @@ TEST_F(SettingsPanelTest, AfterThePanelTheElementInProgressTakesTheNewLineColour
     withPanel([](auto& s) { s.call(press(QuadroSettaggi::LineColourButton)).call(press(QuadroSettaggi::CloseButton)); });
     EXPECT_EQ(S.LineColour, colours::Red);
     EXPECT_EQ(env()->fields().NewElement.TipoAzione, 0);
-    EXPECT_NE(env()->fields().NewElement.ColLinea, colours::Red);
+    EXPECT_EQ(env()->fields().NewElement.ColLinea, colours::Black);  // the empty element's
 
     // A rectangle in progress takes the colour chosen on the panel, and is shown again.
     env()->TastoDisegno_Click(103);
-    ASSERT_GT(S.ElementButton, 0);
-    ASSERT_GT(env()->fields().NewElement.TipoAzione, 0);
+    ASSERT_EQ(S.ElementButton, 103);
+    ASSERT_EQ(env()->fields().NewElement.TipoAzione, KindRectangle);
     nextColour = colours::Blue;
     withPanel([](auto& s) { s.call(press(QuadroSettaggi::LineColourButton)).call(press(QuadroSettaggi::CloseButton)); });
     EXPECT_EQ(S.LineColour, colours::Blue);
@@ -1308,11 +1280,263 @@ TEST_F(SettingsPanelTest, TheElementInProgressIsShownAgainAfterThePanelRedrewThe
     open(3);
     setDrawing({blackBox(100, 100, 200, 200), fillAt(5000, 5000, colours::Red, 1)});
     env()->TastoDisegno_Click(103);
-    ASSERT_GT(S.ElementButton, 0);
+    ASSERT_EQ(S.ElementButton, 103);
     ASSERT_TRUE(env()->canvas()->hasTemporary());
     withPanel([](auto& s) {
         s.call(press(QuadroSettaggi::RealFillsButton)).call([] { EXPECT_FALSE(env()->canvas()->hasTemporary()); });
         s.call(press(QuadroSettaggi::CloseButton));
     });
     EXPECT_TRUE(env()->canvas()->hasTemporary());
+}
+
+TEST_F(SettingsPanelTest, SettingsPanelInEachModeAtEachButton) {
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        begin(mode);
+        auto s = script();
+        s.call([] {
+            env()->scanState().ScanPosition = 124;
+            env()->TastoDisegno_Click(124);
+        });
+        for (int b = QuadroSettaggi::First; b <= QuadroSettaggi::Last; ++b) {
+            s.call(kept<QuadroSettaggi>(QStringLiteral("settings-mode%1-%2").arg(mode).arg(b)));
+            stepOn(s, mode);
+        }
+        s.call(kept<QuadroSettaggi>(QStringLiteral("settings-mode%1-%2").arg(mode).arg(QuadroSettaggi::First)));
+        s.allowModalAtEnd().run();
+    }
+}
+
+TEST_F(SettingsPanelTest, SettingsPanelShowsEachStepAndWidthLevel) {
+    // Opened on each level, and each press of the two buttons shows the next level round.
+    begin(3);
+    for (int level = 1; level <= 4; ++level) {
+        SCOPED_TRACE(level);
+        auto s = script();
+        s.call([level] {
+            S.MoveStepLevel = i16(level);
+            S.LineWidthLevel = i16(5 - level);
+            env()->TastoDisegno_Click(124);
+        });
+        s.call(kept<QuadroSettaggi>(QStringLiteral("settings-step%1-width%2").arg(level).arg(5 - level)));
+        s.call([] { findForm<QuadroSettaggi>()->Click(QuadroSettaggi::CloseButton); });
+        s.run();
+    }
+    S.MoveStepLevel = 1;
+    S.LineWidthLevel = 1;
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(124); });
+    for (int press = 1; press <= 4; ++press) {
+        const int level = press % 4 + 1;
+        s.call([] { findForm<QuadroSettaggi>()->Click(QuadroSettaggi::StepButton); });
+        s.call([] { findForm<QuadroSettaggi>()->Click(QuadroSettaggi::WidthButton); });
+        s.call(kept<QuadroSettaggi>(QStringLiteral("settings-pressed-step%1-width%1").arg(level)));
+    }
+    s.call([] { findForm<QuadroSettaggi>()->Click(QuadroSettaggi::CloseButton); });
+    s.run();
+}
+
+// Where the panel stands on the 1024 x 768 screen, its frame included, opened over the
+// environment: beside the buttons that open it.
+TEST_F(SettingsPanelTest, StandsWhereItsOpenerPutsIt) {
+    expectStandsAt({[] { env()->TastoDisegno_Click(124); }}, QRect(905, 78, 55, 653));
+}
+
+// Each button of the settings panel that opens no window of its own chosen by the select
+// switch at its highlight, in each mode, on an empty drawing with no object: its effect, its
+// beep where it is refused, the highlight kept on it, and the scan going on by itself where it
+// ran by itself.
+TEST_F(SettingsPanelTest, SettingsPanelButtonsChosenBySwitchInEachMode) {
+    struct Case {
+        int button;
+        int beeps;
+        std::function<void()> check;
+    };
+    std::vector<int> listsAsked;
+    const Case cases[] = {
+        {QuadroSettaggi::FoldersButton, 0, [&] { EXPECT_EQ(listsAsked, std::vector<int>{ListObjectFolders}); }},
+        {QuadroSettaggi::StepButton, 0,
+         [] {
+             EXPECT_EQ(S.MoveStepLevel, 3);
+             EXPECT_EQ(S.MoveStep, 150);
+         }},
+        {QuadroSettaggi::WidthButton, 0,
+         [] {
+             EXPECT_EQ(S.LineWidthLevel, 3);
+             EXPECT_EQ(S.LineWidth, 4);
+         }},
+        {QuadroSettaggi::LineColourButton, 0, [] { EXPECT_EQ(S.LineColour, 0x00FF00); }},
+        {QuadroSettaggi::BackgroundButton, 0, [] { EXPECT_EQ(S.BackgroundColour, 0x00FF00); }},
+        {QuadroSettaggi::RealFillsButton, 1, [] {}},   // nothing drawn
+        {QuadroSettaggi::DiscFillsButton, 1, [] {}},
+        {QuadroSettaggi::ReadObjectButton, 0, [&] { EXPECT_EQ(listsAsked, std::vector<int>{ListObjectFolders}); }},
+        {QuadroSettaggi::SaveObjectButton, 1, [&] { EXPECT_TRUE(listsAsked.empty()); }},  // no object
+    };
+    for (int mode = 1; mode <= 4; ++mode) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", button " << c.button);
+            freshRun();
+            useTestSwitches();
+            S.OperatingMode = i16(mode);
+            openEnvironment();
+            ASSERT_TRUE(env());
+            env()->StopScanning();
+            ASSERT_EQ(S.MoveStepLevel, 2);
+            ASSERT_EQ(S.LineWidthLevel, 2);
+            listsAsked.clear();
+            registerListChooser([&listsAsked] {
+                listsAsked.push_back(S.ListKind);
+                S.ChosenListItem.clear();
+            });
+            toolDialogs().chooseColour = [] {
+                S.ChosenColour = 0x00FF00;
+                return 0x00FF00;
+            };
+            int beeps = 0;
+            auto s = script();
+            s.call([] { env()->TastoDisegno_Click(124); });
+            for (int i = QuadroSettaggi::First; i < c.button; ++i) {
+                if (mode <= 2) s.advance(1000);
+                else if (mode == 3) s.space();
+                else s.key(Qt::Key_Right);
+            }
+            s.call([&] {
+                auto* w = findForm<QuadroSettaggi>();
+                ASSERT_TRUE(w);
+                EXPECT_EQ(w->scanState().ScanPosition, c.button);
+                beeps = beepCount();
+            });
+            s.enter();
+            s.call([&, mode] {
+                auto* w = findForm<QuadroSettaggi>();
+                ASSERT_TRUE(w);
+                EXPECT_EQ(beepCount(), beeps + c.beeps);
+                EXPECT_EQ(w->scanState().ScanPosition, c.button);
+                EXPECT_EQ(w->scanState().ScanRunning, mode <= 2 ? 1 : 0);
+                c.check();
+                w->Click(QuadroSettaggi::CloseButton);
+            });
+            s.run();
+            EXPECT_FALSE(findForm<QuadroSettaggi>());
+        }
+    }
+    registerListChooser(nullptr);
+}
+
+TEST_F(SettingsPanelTest, LeggiOggettoReportsAnObjectThatCannotBeReadAndThePanelScansOn) {
+    storeTheRowsOfRotto();  // the rows whose values are read
+    for (int mode : {4, 1}) {
+        SCOPED_TRACE(mode);
+        openEnvironmentIn(mode);
+        for (const StoredValue& v : storedValues()) {
+            SCOPED_TRACE(v.what);
+            storeValue(*S.ObjectsDatabase, "AzioniOggetti", "CodiceOggetto", 9, v);
+            S.ObjectMode = 0;
+            redim(S.ActiveObjectActions, 1);
+            S.ActiveObjectActions[1] = twoPoint(KindLine, 10, 10, 20, 20);
+            S.ActiveObjectActionCount = 1;
+            S.ObjectName = "Prima";
+            systemMessages_.clear();
+
+            auto s = script();
+            s.call([] {
+                stopOn(env(), 124);
+                env()->TastoDisegno_Click(124);
+            });
+            s.call([] {
+                ASSERT_TRUE(panel());
+                stopOn(panel(), QuadroSettaggi::ReadObjectButton);
+                panel()->Click(QuadroSettaggi::ReadObjectButton);
+            });
+            s.call([] { choose("Case"); });
+            s.call([] { choose("Rotto"); });
+            if (v.objectLoads) {
+                // Read, but it cannot be drawn: reported where the environment shows it, and no
+                // object stays active that nothing shows.
+                s.call([&] {
+                    EXPECT_EQ(panel(), nullptr);
+                    EXPECT_EQ(S.ObjectName, "Rotto");
+                    ASSERT_EQ(systemMessages_.size(), 1u);
+                    EXPECT_TRUE(systemMessages_[0].text.startsWith(QStringLiteral("ERRORE 6/1255: ")))
+                        << systemMessages_[0].text.toStdString();
+                    EXPECT_EQ(S.ObjectMode, 0);
+                });
+                expectScanGoesOn(s, [] { return env(); }, 124);
+                s.run();
+                continue;
+            }
+            s.call([&] {
+                ASSERT_TRUE(panel());
+                ASSERT_EQ(systemMessages_.size(), 1u);
+                EXPECT_EQ(systemMessages_[0].text, overflowReport(1348));
+                EXPECT_EQ(S.ObjectMode, 0);
+                EXPECT_EQ(S.ActiveObjectActionCount, 1);
+                EXPECT_EQ(S.ActiveObjectActions[1].XFine, 20);
+            });
+            expectScanGoesOn(s, [] { return panel(); }, QuadroSettaggi::ReadObjectButton);
+            s.call([] { panel()->Click(QuadroSettaggi::CloseButton); });
+            s.run();
+        }
+    }
+}
+
+TEST_F(SettingsPanelTest, LeggiOggettoWhoseLaterRecordCannotBeDrawnLeavesNothingOfItOnTheCanvas) {
+    storeTheRowsOfRotto();  // the rows whose values are read
+    // The records before the one that fails are drawn already when it fails.
+    QString lines;
+    for (int i = 0; i < 100000; ++i) lines += QStringLiteral("riga") + CR;
+    DrawingAction text = twoPoint(KindText, 1000, 1000, 3000, 2000);
+    text.Testo = lines;
+    text.NomeFont = "Arial";
+    text.SizeFont = 12;
+    text.InterlineaTesto = 10;
+    DrawingAction line = twoPoint(KindLine, 500, 500, 9000, 7000);
+    DrawingAction box = twoPoint(KindRectangle, 4000, 1000, 8000, 6000);
+    DrawingAction ellipse = shape(KindEllipse, 6000, 4000, 1500, 1000);
+    ellipse.FlagPienoVuoto = 1;
+    struct Case {
+        const char* what;
+        std::vector<DrawingAction> records;
+    };
+    const Case cases[] = {
+        {"a line, then the text", {line, text}},
+        {"a box and an ellipse, then the text", {box, ellipse, text}},
+    };
+    openEnvironmentIn(4);
+    drawPrato();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        S.ObjectsDatabase->exec("DELETE FROM AzioniOggetti");
+        ActionArray list;
+        redim(list, c.records.size());
+        for (std::size_t i = 0; i < c.records.size(); ++i) list[i + 1] = c.records[i];
+        writeActions(*S.ObjectsDatabase, "AzioniOggetti", "CodiceOggetto", 9, list, i32(c.records.size()));
+        S.ObjectMode = 0;
+        env()->canvas()->refresh();
+        const QImage before = env()->canvas()->composedImage();
+        systemMessages_.clear();
+
+        auto s = script();
+        s.call([] {
+            stopOn(env(), 124);
+            env()->TastoDisegno_Click(124);
+        });
+        s.call([] {
+            stopOn(panel(), QuadroSettaggi::ReadObjectButton);
+            panel()->Click(QuadroSettaggi::ReadObjectButton);
+        });
+        s.call([] { choose("Case"); });
+        s.call([] { choose("Rotto"); });
+        s.call([&] {
+            EXPECT_EQ(panel(), nullptr);
+            ASSERT_EQ(systemMessages_.size(), 1u);
+            EXPECT_TRUE(systemMessages_[0].text.startsWith(QStringLiteral("ERRORE 6/1255: ")))
+                << systemMessages_[0].text.toStdString();
+            EXPECT_EQ(S.ObjectMode, 0);
+            EXPECT_FALSE(env()->canvas()->hasTemporary());
+            EXPECT_TRUE(env()->canvas()->composedImage() == before) << "the canvas shows part of the object";
+        });
+        expectScanGoesOn(s, [] { return env(); }, 124);
+        s.run();
+    }
 }

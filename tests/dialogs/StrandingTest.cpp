@@ -240,19 +240,21 @@ TEST_F(StrandingTest, ACommandCutShortByAnErrorPassedSilentlyLeavesItsWindowScan
         std::function<void()> open;  // the window in front
         int command;
         int closeButton;  // 0: the window stays
+        int next;         // where the scan stands a step later
     };
     const Case cases[] = {
-        {"drawing environment, Scrittura Testi", true, [] {}, 128, 0},
+        {"drawing environment, Scrittura Testi", true, [] {}, 128, 0, 129},
         {"settings panel, Colore Linea", true, [] { ShowSettingsPanel(); }, QuadroSettaggi::LineColourButton,
-         QuadroSettaggi::CloseButton},
-        {"main menu, Informazioni", false, openMenu, 103, 0},
+         QuadroSettaggi::CloseButton, QuadroSettaggi::LineColourButton + 1},
+        {"main menu, Informazioni", false, openMenu, 103, 0, 104},
+        // The list is shown again from its first row, and the scan steps on to the second.
         {"list chooser, new folder", false,
          [] {
              S.ListKind = ListDrawingFolders;
              S.ListSubMode = 2;
              ShowChoiceList();
          },
-         QuadroMostraLista::NewFolderButton, QuadroMostraLista::ExitButton},
+         QuadroMostraLista::NewFolderButton, QuadroMostraLista::ExitButton, QuadroMostraLista::FirstRow + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,7 +285,7 @@ TEST_F(StrandingTest, ACommandCutShortByAnErrorPassedSilentlyLeavesItsWindowScan
         s.advance(1000).call([&] {
             ASSERT_TRUE(top());
             EXPECT_EQ(top(), window.data());
-            EXPECT_NE(top()->scanState().ScanPosition, c.command);
+            EXPECT_EQ(top()->scanState().ScanPosition, c.next);
             if (c.closeButton) top()->Click(c.closeButton);
         });
         s.run();

@@ -6,6 +6,7 @@
 #include "frame/State.h"
 #include "platform/System.h"
 #include "support/AppFixture.h"
+#include "dialogs/DialogFixture.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -18,6 +19,10 @@
 #include <cmath>
 
 using namespace velpo;
+using velpo::test::findForm;
+using velpo::test::kept;
+using velpo::test::ring;
+using velpo::test::stepOn;
 
 namespace {
 
@@ -54,7 +59,7 @@ QByteArray rtf(const char* body) { return QByteArray("{\\rtf1\\ansi{\\fonttbl{\\
 
 }  // namespace
 
-class TextWriterTest : public velpo::test::AppFixture {
+class TextWriterTest : public velpo::test::DialogFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -118,6 +123,19 @@ protected:
             S.ChosenListItem = path.isEmpty() ? QString() : QStringLiteral("doc.rtf%1[ 0001 ]").arg(QString(33, u' '));
             QCursor::setPos(0, 0);  // the pointer moved meanwhile
         });
+    }
+    // A function key or a key of the open writer, pressed.
+    static std::function<void()> pressFn(int fnKey) {
+        return [fnKey] {
+            ASSERT_TRUE(findForm<QuadroScriviTesto>());
+            findForm<QuadroScriviTesto>()->TastoFunzTesto_Click(fnKey);
+        };
+    }
+    static std::function<void()> typeOn(int key) {
+        return [key] {
+            ASSERT_TRUE(findForm<QuadroScriviTesto>());
+            findForm<QuadroScriviTesto>()->TastoScriviTesto_Click(key);
+        };
     }
     std::vector<int> chooserKinds;
 };
@@ -397,39 +415,6 @@ TEST_F(TextWriterTest, LengthLimitRefusesCharactersButNotBlankReturnOrDeletion) 
     EXPECT_EQ(S.TextMaxLength, 40);
 }
 
-TEST_F(TextWriterTest, ArrowsMoveInsideTheGridsInFiveKeyMode) {
-    S.OperatingMode = 4;
-    preset({});
-    // (key, active cursor after it); "Fn" is pressed on the way through Enter.
-    const std::vector<std::pair<int, int>> keys = {
-        {Qt::Key_Left, 110},  {Qt::Key_Right, 101}, {Qt::Key_Up, 161},   {Qt::Key_Right, 162},
-        {Qt::Key_Right, 163}, {Qt::Key_Right, 164}, {Qt::Key_Right, 165}, {Qt::Key_Down, 105},
-        {Qt::Key_Up, 165},    {Qt::Key_Right, 166},
-    };
-    auto s = script();
-    s.call(open());
-    for (auto [k, expected] : keys)
-        s.key(k).call([expected] {
-            EXPECT_EQ(writer()->keyCursor(), expected);
-            EXPECT_EQ(writer()->defaultButton(), writer()->key(expected));
-        });
-    s.enter().call([] { EXPECT_EQ(writer()->activeKeyGroup(), 2); });
-    const std::vector<std::pair<int, int>> functionKeys = {
-        {Qt::Key_Left, 106}, {Qt::Key_Right, 101}, {Qt::Key_Right, 102}, {Qt::Key_Right, 103},
-        {Qt::Key_Up, 109},   {Qt::Key_Left, 108},  {Qt::Key_Left, 107},  {Qt::Key_Left, 112},
-        {Qt::Key_Down, 106}, {Qt::Key_Down, 112},
-    };
-    for (auto [k, expected] : functionKeys)
-        s.key(k).call([expected] {
-            EXPECT_EQ(writer()->functionKeyCursor(), expected);
-            EXPECT_EQ(writer()->defaultButton(), writer()->functionKey(expected));
-        });
-    s.key(Qt::Key_Left).key(Qt::Key_Left).key(Qt::Key_Left).key(Qt::Key_Left).key(Qt::Key_Left);  // 107
-    s.call([] { EXPECT_EQ(writer()->functionKeyCursor(), W::FnClose); }).enter().run();
-    EXPECT_EQ(Form::topForm(), nullptr);
-    EXPECT_EQ(S.TextLineCount, 0);
-}
-
 TEST_F(TextWriterTest, PhysicalKeyboardTypesInFiveKeyModeOnly) {
     struct Typed {
         int qtKey;
@@ -639,7 +624,7 @@ TEST_F(TextWriterTest, Snapshot) {
             c.setPosition(writer()->cursorPosition() + 1);
             EXPECT_EQ(c.charFormat().foreground().color(), QColor(Qt::red));  // the mark
             c.setPosition(writer()->cursorPosition());
-            EXPECT_NE(c.charFormat().foreground().color(), QColor(Qt::red));
+            EXPECT_FALSE(c.charFormat().hasProperty(QTextFormat::ForegroundBrush));  // the box's own colour
             const QImage img = snapshot(writer(), "text-writer");
             EXPECT_EQ(img.size(), QSize(377, 601));  // 371 x 576 and the caption bar and border
             EXPECT_TRUE(test::captionShows(img, writer(), "Programma «VELPO»  -  Scrittura Testi"));
@@ -841,7 +826,16 @@ TEST_F(TextWriterTest, ArrowsOfFiveKeyModeWrapInEveryRowAndColumnOfBothGrids) {
         };
         for (const Grid g : {Grid{1, 10, 7}, Grid{2, 6, 2}}) {
             SCOPED_TRACE(g.group);
-            if (g.group == 2) w->TastoScriviTesto_Click(W::KeyFn);
+            if (g.group == 2) {
+                // To "Fn" by the arrow keys (up from "A" into the last row, then right), and
+                // Enter takes the function keys.
+                for (int k : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right})
+                    velpo::test::pressKey(k);
+                EXPECT_EQ(w->keyCursor(), W::KeyFn);
+                EXPECT_EQ(w->defaultButton(), w->key(W::KeyFn));
+                velpo::test::pressKey(Qt::Key_Return);
+                EXPECT_EQ(w->activeKeyGroup(), 2);
+            }
             const auto cursor = [w, g] { return g.group == 1 ? w->keyCursor() : w->functionKeyCursor(); };
             const int before = beepCount();
             for (int r = 0; r < g.rows; ++r)
@@ -879,9 +873,15 @@ TEST_F(TextWriterTest, ArrowsOfFiveKeyModeWrapInEveryRowAndColumnOfBothGrids) {
             EXPECT_EQ(beepCount(), before);  // the arrows never beep in five-key mode
         }
         EXPECT_EQ(w->boxText(), "_");
-        w->TastoFunzTesto_Click(W::FnClose);
+        // Down to "Chiudi", and Enter closes the writer without a text.
+        velpo::test::pressKey(Qt::Key_Down);
+        EXPECT_EQ(w->functionKeyCursor(), W::FnClose);
+        EXPECT_EQ(w->defaultButton(), w->functionKey(W::FnClose));
+        velpo::test::pressKey(Qt::Key_Return);
     });
     s.run();
+    EXPECT_EQ(Form::topForm(), nullptr);
+    EXPECT_EQ(S.TextLineCount, 0);
 }
 
 TEST_F(TextWriterTest, SwitchesAndKeysOfEachModeWithTheSwitchesEitherWay) {
@@ -1261,8 +1261,9 @@ TEST_F(TextWriterTest, TheMarkIsRedOnYellowWhereverItStands) {
                 QTextCursor other(d);
                 other.setPosition(p);
                 if (d->characterAt(p - 1) == QChar(QChar::ParagraphSeparator)) continue;
-                EXPECT_NE(other.charFormat().foreground().color(), QColor(Qt::red)) << p;
-                EXPECT_NE(other.charFormat().background().color(), QColor(Qt::yellow)) << p;
+                EXPECT_FALSE(other.charFormat().hasProperty(QTextFormat::ForegroundBrush)) << p;
+                EXPECT_FALSE(other.charFormat().hasProperty(QTextFormat::BackgroundBrush)) << p;
+                
             }
             EXPECT_EQ(w->textBox()->textCursor().position(), c.markAt);
             EXPECT_FALSE(w->textBox()->textCursor().hasSelection());
@@ -1491,4 +1492,90 @@ TEST_F(TextWriterTest, OpeningParksThePointerAndTheKeysRecordTheShiftState) {
         w->TastoFunzTesto_Click(W::FnClose);
     });
     s.run();
+}
+
+TEST_F(TextWriterTest, EachKeyAndEachFunctionKeyInEachMode) {
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        begin(mode);
+        preset({}, 40);
+        auto s = script();
+        s.call(open());
+        ring<QuadroScriviTesto>(s, mode, QuadroScriviTesto::FirstKey, QuadroScriviTesto::LastKey, 10,
+             QStringLiteral("text-mode%1-key%2").arg(mode).arg(QLatin1String("%1")));
+        // To "Fn" by the mode's own switches, and selected.
+        if (mode == 4) {
+            for (int i = 0; i < 6; ++i) s.key(Qt::Key_Down);
+            for (int i = 0; i < 5; ++i) s.key(Qt::Key_Right);
+        } else {
+            for (int i = 0; i < QuadroScriviTesto::KeyFn - QuadroScriviTesto::FirstKey; ++i) stepOn(s, mode);
+        }
+        s.call([] { EXPECT_EQ(findForm<QuadroScriviTesto>()->keyCursor(), QuadroScriviTesto::KeyFn); });
+        s.enter();
+        ring<QuadroScriviTesto>(s, mode, QuadroScriviTesto::FirstFunctionKey, QuadroScriviTesto::LastFunctionKey, 6,
+             QStringLiteral("text-mode%1-fn%2").arg(mode).arg(QLatin1String("%1")));
+        s.allowModalAtEnd().run();
+    }
+}
+
+TEST_F(TextWriterTest, EmptyShortAndFullTextsAndEachKeyboardPage) {
+    begin(3);
+    {
+        // Empty: the keyboard from "A"; a letter typed; the function keys; lower case; the
+        // keyboard again in lower case.
+        preset({}, 40);
+        auto s = script();
+        s.call(open()).call(kept<QuadroScriviTesto>("text-empty"));
+        s.call(typeOn(101)).call(kept<QuadroScriviTesto>("text-typed-one"));
+        s.call(typeOn(QuadroScriviTesto::KeyFn)).call(kept<QuadroScriviTesto>("text-typed-one-functions"));
+        s.call(pressFn(QuadroScriviTesto::FnCase)).call(kept<QuadroScriviTesto>("text-typed-one-lower-case"));
+        s.call(pressFn(QuadroScriviTesto::FnKeyboard)).call(kept<QuadroScriviTesto>("text-typed-one-lower-keys"));
+        s.call(typeOn(101)).call(kept<QuadroScriviTesto>("text-typed-two-lower"));
+        s.call(typeOn(QuadroScriviTesto::KeyFn)).call(pressFn(QuadroScriviTesto::FnCase));
+        s.call(kept<QuadroScriviTesto>("text-typed-two-upper-again"));
+        s.call(pressFn(QuadroScriviTesto::FnStart)).call(kept<QuadroScriviTesto>("text-typed-two-mark-at-start"));
+        s.call(pressFn(QuadroScriviTesto::FnRight)).call(kept<QuadroScriviTesto>("text-typed-two-mark-between"));
+        s.call(pressFn(QuadroScriviTesto::FnClose));
+        s.run();
+    }
+    {
+        // A short preset: the function keys on "Conferma".
+        preset({QStringLiteral("Casa Blu")}, 40);
+        auto s = script();
+        s.call(open()).call(kept<QuadroScriviTesto>("text-short"));
+        s.call(pressFn(QuadroScriviTesto::FnClose));
+        s.run();
+    }
+    {
+        // At its limit: a further letter adds nothing.
+        const QString full = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD");
+        ASSERT_EQ(full.size(), 40);
+        preset({full}, 40);
+        auto s = script();
+        s.call(open()).call(kept<QuadroScriviTesto>("text-full"));
+        s.call(pressFn(QuadroScriviTesto::FnKeyboard)).call(typeOn(101)).call(kept<QuadroScriviTesto>("text-full-keys"));
+        s.call([full] { EXPECT_EQ(findForm<QuadroScriviTesto>()->bareText(), full); });
+        s.call(typeOn(QuadroScriviTesto::KeyFn)).call(pressFn(QuadroScriviTesto::FnClose));
+        s.run();
+    }
+    {
+        // Several lines, as a long text with returns shows them.
+        preset({QStringLiteral("UNO\rDUE\rTRE\rQUATTRO\rCINQUE\rSEI\rSETTE\rOTTO")}, 0);
+        auto s = script();
+        s.call(open()).call(kept<QuadroScriviTesto>("text-eight-lines"));
+        s.call(pressFn(QuadroScriviTesto::FnUp)).call(kept<QuadroScriviTesto>("text-eight-lines-up"));
+        s.call(pressFn(QuadroScriviTesto::FnClose));
+        s.run();
+    }
+}
+
+// Where the writer stands on the 1024 x 768 screen, its frame included, opened over the
+// environment: in the middle of the screen.
+TEST_F(TextWriterTest, StandsWhereItsOpenerPutsIt) {
+    expectStandsAt({[] {
+                        S.TextLineCount = 0;
+                        S.TextMaxLength = 40;
+                        frameDialogs().showTextWriter();
+                    }},
+                   QRect(323, 83, 377, 601));
 }

@@ -7,11 +7,17 @@
 #include "platform/Twips.h"
 #include "support/AppFixture.h"
 #include "support/Fixtures.h"
+#include "dialogs/DialogFixture.h"
 
 #include <QFile>
 #include <QImage>
 
 using namespace velpo;
+using velpo::test::env;
+using velpo::test::findForm;
+using velpo::test::twoPoint;
+using velpo::test::kept;
+using velpo::test::stepOn;
 
 namespace {
 
@@ -60,7 +66,7 @@ int timelineTextMiddle() {
 
 }  // namespace
 
-class UndoTimelineTest : public velpo::test::AppFixture {
+class UndoTimelineTest : public velpo::test::DialogFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -93,7 +99,25 @@ protected:
             EXPECT_EQ(markersShown(), step == 0 ? std::vector<int>{} : std::vector<int>{step});
         };
     }
+    // A fresh run in a mode over 40 stored snapshots of the folder "Casa" (2), of which the
+    // newest is the n-th.
+    void beginWithSnapshots(int mode, int n) {
+        begin(mode);
+        S.ActiveFolderCode = 2;
+        if (!snapshotsStored_) {
+            S.UndoCode = UndoCodeBase;
+            for (int k = 1; k <= 40; ++k) {
+                redim(S.ActionList, 1);
+                S.ActionCount = 1;
+                S.ActionList[1] = velpo::test::inventoryLine(k % 10);
+                WriteUndoSnapshot();
+            }
+            snapshotsStored_ = true;
+        }
+        S.UndoCode = UndoCodeBase + n;
+    }
     int answer = -1;
+    bool snapshotsStored_ = false;
 };
 
 TEST_F(UndoTimelineTest, OpensAtTheNewestSnapshotWithItsStepWidthSliderAndNumber) {
@@ -405,4 +429,148 @@ TEST_F(UndoTimelineTest, ASnapshotCodeLeftAtZeroOpensASliderOfNoStep) {
     s.enter().run();
     ASSERT_EQ(systemMessages_.size(), 1u);
     EXPECT_TRUE(systemMessages_[0].text.contains("/1100")) << systemMessages_[0].text.toStdString();
+}
+
+TEST_F(UndoTimelineTest, UndoTimelineInEachModeAtEachStep) {
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        beginWithSnapshots(mode, 3);
+        auto s = script();
+        s.call([] { toolDialogs().showUndoTimeline(); });
+        // From the newest snapshot: round to the empty drawing and on in the scanning modes,
+        // back step by step with the arrows in mode 4.
+        const int order[] = {3, 0, 1, 2, 3};
+        const int backOrder[] = {3, 2, 1, 0, 0};
+        for (int i = 0; i < 5; ++i) {
+            const int step = mode == 4 ? backOrder[i] : order[i];
+            s.call(kept<QuadroUndo>(QStringLiteral("undo-mode%1-of3-at%2").arg(mode).arg(step)));
+            stepOn(s, mode, Qt::Key_Left);
+        }
+        s.allowModalAtEnd().run();
+    }
+}
+
+TEST_F(UndoTimelineTest, UndoTimelineWithOneSeveralAndManySnapshots) {
+    for (int n : {1, 2, 6, 40}) {
+        SCOPED_TRACE(n);
+        beginWithSnapshots(3, n);
+        auto s = script();
+        s.call([] { toolDialogs().showUndoTimeline(); });
+        s.call(kept<QuadroUndo>(QStringLiteral("undo-of%1-at%1").arg(n)));
+        s.space();
+        s.call(kept<QuadroUndo>(QStringLiteral("undo-of%1-at0").arg(n)));
+        s.space();
+        s.call(kept<QuadroUndo>(QStringLiteral("undo-of%1-at1").arg(n)));
+        s.allowModalAtEnd().run();
+    }
+}
+
+// Where the timeline stands on the 1024 x 768 screen, its frame included, opened over the
+// environment: over the whole screen.
+TEST_F(UndoTimelineTest, StandsWhereItsOpenerPutsIt) {
+    expectStandsAt({[] { toolDialogs().showUndoTimeline(); }}, QRect(0, 0, 1024, 768));
+}
+
+// The preview reads the snapshot of the step: as many actions as it holds, each drawn.
+TEST_F(UndoTimelineTest, UndoPreviewReadsEachStepsSnapshotWhole) {
+    // The fixture's folder "Casa" (2) is the active one, its snapshots from the first code on.
+    // Snapshot k holds k red lines, at y = 1000, 2000, ... 1000 k.
+    constexpr int Snapshots = 4;
+    for (int k = 1; k <= Snapshots; ++k) {
+        redim(S.ActionList, std::size_t(k));
+        S.ActionCount = k;
+        for (int i = 1; i <= k; ++i) {
+            DrawingAction a = twoPoint(KindLine, 1000, 1000 * i, 13000, 1000 * i);
+            a.ColLinea = 0x0000FF;
+            a.SpessLinea = 3;
+            S.ActionList[std::size_t(i)] = a;
+        }
+        WriteUndoSnapshot();
+    }
+    const auto linesShown = [] {
+        auto* w = findForm<QuadroUndo>();
+        int n = 0;
+        for (int i = 1; i <= Snapshots + 1; ++i) n += w->preview()->point(7000, 1000 * i) == 0x0000FF;
+        return n;
+    };
+    S.OperatingMode = 4;
+    auto s = script();
+    s.call([] { ShowUndoTimeline(); });
+    for (int step = Snapshots; step >= 1; --step) {
+        s.call([step, linesShown] {
+            auto* w = findForm<QuadroUndo>();
+            ASSERT_TRUE(w);
+            EXPECT_EQ(S.UndoStep, step);
+            EXPECT_EQ(w->previewActionCount(), step);
+            EXPECT_EQ(S.DrawingCodeToLoad, UndoCodeBase + step);
+            EXPECT_EQ(linesShown(), step);
+        });
+        s.key(Qt::Key_Left);
+    }
+    // The empty drawing: nothing read, nothing shown.
+    s.call([linesShown] {
+        EXPECT_EQ(S.UndoStep, 0);
+        EXPECT_EQ(S.DrawingCodeToLoad, UndoCodeBase + 1);
+        EXPECT_EQ(linesShown(), 0);
+    });
+    s.key(Qt::Key_Right).call([linesShown] {
+        EXPECT_EQ(findForm<QuadroUndo>()->previewActionCount(), 1);
+        EXPECT_EQ(linesShown(), 1);
+    });
+    s.enter().run();
+    EXPECT_EQ(S.UndoStep, 1);
+}
+
+// The environment's undo opens the timeline on the newest snapshot; the step the user leaves
+// it at is the drawing brought back, once the question is answered OK, and Annulla keeps the
+// drawing as it was.
+TEST_F(UndoTimelineTest, TheStepLeftOnTheTimelineIsTheDrawingBroughtBack) {
+    S.OperatingMode = 3;
+    openEnvironment();
+    ASSERT_TRUE(env());
+    S.ActiveFolderCode = 2;  // the fixture's folder "Casa"
+    S.UndoCode = UndoCodeBase;
+    const auto drawLines = [](int n, int height) {
+        redim(S.ActionList, std::size_t(n));
+        S.ActionCount = n;
+        for (int i = 1; i <= n; ++i) {
+            DrawingAction a = twoPoint(KindLine, 1000, height * i, 13000, height * i);
+            a.SpessLinea = 1;
+            S.ActionList[std::size_t(i)] = a;
+        }
+    };
+    for (int k = 1; k <= 3; ++k) {
+        drawLines(k, 1000);
+        WriteUndoSnapshot();
+    }
+    struct Case {
+        int step;
+        bool ok;
+        int count;  // the drawing's actions afterwards
+    };
+    const Case cases[] = {{1, true, 1}, {2, true, 2}, {3, true, 3}, {0, true, 0}, {1, false, 5}, {0, false, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << (c.ok ? ", OK" : ", Annulla"));
+        drawLines(5, 1500);  // the drawing now: five lines, none of them in a snapshot
+        env()->redrawWholeDrawing();
+        auto s = script();
+        s.call([] { env()->TastoDisegno_Click(118); });
+        s.call([] {
+            auto* w = findForm<QuadroUndo>();
+            ASSERT_TRUE(w);
+            EXPECT_EQ(S.UndoStep, 3);
+        });
+        for (int i = 0; i < (c.step + 1) % 4; ++i) s.space();
+        s.call([c] { EXPECT_EQ(S.UndoStep, c.step); });
+        s.enter();
+        s.call([] {
+            EXPECT_FALSE(findForm<QuadroUndo>());
+            EXPECT_EQ(S.MessageText, "Recupero precedente Disegno?");
+        });
+        if (c.ok) s.space();  // Annulla is first
+        s.enter().run();
+        EXPECT_EQ(S.ActionCount, c.count);
+        for (int i = 1; i <= c.count; ++i) EXPECT_EQ(S.ActionList[std::size_t(i)].YInizio, (c.ok ? 1000 : 1500) * i) << i;
+        EXPECT_EQ(S.UndoCode, UndoCodeBase + 3);  // the snapshots stay
+    }
 }
