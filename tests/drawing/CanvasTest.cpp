@@ -7,6 +7,7 @@
 #include "dialogs/QuadroSceltaColore.h"
 #include "dialogs/QuadroSceltaRibaltamenti.h"
 #include "dialogs/QuadroSelectPrimitiva.h"
+#include "dialogs/QuadroSettaggi.h"
 #include "dialogs/QuadroUndo.h"
 #include "drawing/AmbienteDisegno.h"
 #include "drawing/UndoSnapshots.h"
@@ -392,6 +393,21 @@ const Sequence Settings[] = {
          t.cmd(115).choose<QuadroSceltaColore1>(106).cmd(114).up(25).cmd(117).canvas("fill");
          t.cmd(128).down(45).canvas("text-preview").cmd(117).canvas("text");
          t.cmd(129).left(90).up(40).canvas("picture-preview").cmd(117).canvas("picture");
+     }},
+    // A line colour chosen on the settings panel while an element is in progress: the element
+    // takes it, in its preview and once committed.
+    {"panel-colour",
+     [](Steps& t) {
+         const auto recolour = [&t](int colourButton) {
+             t.cmd(124).choose<QuadroSettaggi>(QuadroSettaggi::LineColourButton);
+             t.choose<QuadroSceltaColore1>(colourButton).choose<QuadroSettaggi>(QuadroSettaggi::CloseButton);
+         };
+         t.cmd(101);
+         recolour(118);
+         t.canvas("line-preview").cmd(117).canvas("line");
+         t.cmd(103).cmd(111).left(20).cmd(111);
+         recolour(106);
+         t.canvas("rectangle-preview").cmd(117).canvas("rectangle");
      }},
 };
 
