@@ -55,6 +55,14 @@ protected:
 
     // The size of the test's screen.
     virtual QSize screenSize() const { return QSize(1024, 768); }
+    // The factor the program draws at on it: a logical pixel p is the screen's pixel p * scale.
+    virtual double scale() const { return 1.0; }
+    QPoint onScreen(QPoint logical) const {
+        return QPoint(int(std::lround(logical.x() * scale())), int(std::lround(logical.y() * scale())));
+    }
+    QPoint logicalAt(QPoint onScreen) const {
+        return QPoint(int(std::lround(onScreen.x() / scale())), int(std::lround(onScreen.y() / scale())));
+    }
 
     void TearDown() override {
         if (HasFailure() && screen_) {
@@ -118,28 +126,36 @@ protected:
             if (!w || screen_->focusedWindow() != w->id) return false;
             // The client area lies at most a border to the right and a caption bar below the
             // window's corner: the first frame's corner is looked for there only.
-            const QRect corners(w->rect.topLeft() + frames.at(first), QSize(9, 41));
+            const QPoint corner = logicalAt(w->rect.topLeft());
+            const QRect corners(onScreen(corner + frames.at(first)),
+                                QSize(int(std::ceil(9 * scale())), int(std::ceil(41 * scale()))));
             const std::optional<QRect> f = greenFrame(screen_->grab(corners), corners);
             if (!f) return false;
-            const QPoint origin = f->topLeft() - frames.at(first);
-            const QPoint inWindow = origin - w->rect.topLeft();
+            const QPoint origin = logicalAt(f->topLeft()) - frames.at(first);
+            const QPoint inWindow = origin - corner;
             if (inWindow.x() < 0 || inWindow.x() > 8 || inWindow.y() < 0 || inWindow.y() > 40) return false;
-            view = ScanView{*w, origin, &frames};
+            view = ScanView{*w, origin, &frames, scale()};
             return true;
         });
         return view;
     }
 
+    // Waits for a full-screen scanning window (other than notId) with the keyboard and its first
+    // highlight on button first.
+    virtual std::optional<ScanView> waitFullScreenWindow(const FrameLayout& frames, int first, unsigned long notId = 0) {
+        return waitScanWindow(true, frames, first, notId);
+    }
+
     // Waits for the scanning main menu, chooses Disegno with the select switch and waits for the
     // drawing environment with its first highlight on button first.
     std::optional<ScanView> openEnvironment(unsigned long select, int first = 101) {
-        const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
+        const std::optional<ScanView> menu = waitFullScreenWindow(mainMenuFrames(), 101);
         if (!menu) {
             ADD_FAILURE() << "no main menu with its highlight on Disegno";
             return std::nullopt;
         }
         screen_->tap(select);
-        return waitScanWindow(true, environmentFrames(), first, menu->window.id);
+        return waitFullScreenWindow(environmentFrames(), first, menu->window.id);
     }
 
     // Mode 3, Enter selecting: a new line in the environment and the direction chooser of
@@ -177,7 +193,8 @@ protected:
         waitFor([&] {
             const std::optional<TopWindow> w = topmost(view.window.fullScreen());
             if (!w || w->rect.size() != view.window.rect.size() || screen_->focusedWindow() != w->id) return false;
-            again = ScanView{*w, w->rect.topLeft() + (view.clientOrigin - view.window.rect.topLeft()), view.frames};
+            again = ScanView{*w, logicalAt(w->rect.topLeft()) + (view.clientOrigin - logicalAt(view.window.rect.topLeft())),
+                             view.frames, view.scale};
             return true;
         });
         return again;
@@ -1072,19 +1089,17 @@ const FrameLayout& settingsPanelFrames() {
 // canvas), as its SHA-256.
 const char* const SavedLineBitmapSha256 = "19632e15f89acd361ceaba3617f6bc65898da2a4ac1eee238f2d38da6250fa28";
 
-class EndToEndLargeScreen : public EndToEnd, public ::testing::WithParamInterface<ScreenCase> {
+// A screen of the test's size, the program drawn at its factor.
+class EndToEndSized : public EndToEnd, public ::testing::WithParamInterface<ScreenCase> {
 protected:
     QSize screenSize() const override { return {GetParam().width, GetParam().height}; }
-    double scale() const { return GetParam().scale; }
+    double scale() const override { return GetParam().scale; }
 
     // The layout's top-left corner in the program's logical pixels: the logical screen is the
     // screen divided by the factor, the layout in its middle.
     QPoint layoutOrigin() const {
         const QSize logical(int(std::lround(GetParam().width / scale())), int(std::lround(GetParam().height / scale())));
         return QPoint((logical.width() - 1024) / 2, (logical.height() - 768) / 2);
-    }
-    QPoint onScreen(QPoint logical) const {
-        return QPoint(int(std::lround(logical.x() * scale())), int(std::lround(logical.y() * scale())));
     }
 
     // Waits for a full-screen scanning window (other than notId) with the keyboard and its
@@ -1100,6 +1115,9 @@ protected:
             }))
             return std::nullopt;
         return view;
+    }
+    std::optional<ScanView> waitFullScreenWindow(const FrameLayout& frames, int first, unsigned long notId = 0) override {
+        return waitLayoutWindow(frames, first, notId);
     }
 
     // Waits for a window placed by the program (a box, a panel) with the keyboard and its
@@ -1135,6 +1153,8 @@ protected:
         return name;
     }
 };
+
+class EndToEndLargeScreen : public EndToEndSized {};
 
 TEST_P(EndToEndLargeScreen, TheLayoutStandsEnlargedInTheMiddleAndTheSavedBitmapIsTheSame) {
     install_.setScanning(4, 1, 2, Pace);
@@ -1276,57 +1296,96 @@ TEST(EndToEndDisplayFactor, ABadFactorIsRefusedByNameAndTheProgramDoesNotStart) 
     }
 }
 
+std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& i) {
+    return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, EndToEndLargeScreen,
                          ::testing::Values(ScreenCase{1024, 768, 1.0}, ScreenCase{1280, 1024, 1.25},
                                            ScreenCase{1920, 1080, 1.40625}, ScreenCase{3840, 2160, 2.8125}),
-                         [](const ::testing::TestParamInfo<ScreenCase>& i) {
-                             return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
-                         });
+                         screenCaseName);
 
 // ---------------------------------------------------------------------------------------------
 // Under a real window manager (openbox): the window in front holds the keyboard, whatever the
 // manager's own idea of focus, and no frame or title bar of the manager shows around any window.
+// On a larger screen the full-screen windows fill it with the layout enlarged in the middle, and
+// the windows the program places stand where it puts them on the layout.
 
-class EndToEndUnderWindowManager : public EndToEnd {
+class EndToEndUnderWindowManager : public EndToEndSized {
 protected:
     void SetUp() override {
-        EndToEnd::SetUp();
+        EndToEndSized::SetUp();
         screen_->startWindowManager("openbox", (install_.scratch() + QStringLiteral("/openbox.log")).toStdString());
     }
 
     // The window in front, managed by the manager, shows only itself: the manager's frame is
-    // exactly the program's window, whose own border is at its corner.
+    // exactly the program's window, whose own border is at its corner (a full-screen window's
+    // layout's corner).
     ::testing::AssertionResult framedByItselfOnly(const TopWindow& w, QRgb corner = qRgb(192, 192, 192)) {
         if (w.client == w.id) return ::testing::AssertionFailure() << "\"" << w.title << "\" is not managed";
         if (w.rect != w.clientRect)
             return ::testing::AssertionFailure() << "the manager's frame around \"" << w.title << "\" is larger than it";
         if (w.fullScreen() && w.rect != QRect(QPoint(0, 0), screenSize()))
             return ::testing::AssertionFailure() << "\"" << w.title << "\" does not fill the screen";
+        const QPoint at = w.rect.topLeft() + (w.fullScreen() ? onScreen(layoutOrigin()) : QPoint(0, 0));
         QRgb seen = 0;
-        if (!waitFor([&] { return (seen = screen_->grab(QRect(w.rect.topLeft(), QSize(1, 1))).pixel(0, 0)) == corner; }))
+        if (!waitFor([&] { return (seen = screen_->grab(QRect(at, QSize(1, 1))).pixel(0, 0)) == corner; }))
             return ::testing::AssertionFailure() << "the corner of \"" << w.title << "\" shows " << std::hex << seen;
         return ::testing::AssertionSuccess();
     }
+
+    // The window stands where the program puts it: its logical corner at place on the layout.
+    ::testing::AssertionResult placedOnTheLayout(const TopWindow& w, QPoint place) {
+        const QPoint expected = onScreen(layoutOrigin() + place);
+        const int slack = scale() == 1.0 ? 0 : 1;
+        if (std::abs(w.rect.x() - expected.x()) > slack || std::abs(w.rect.y() - expected.y()) > slack)
+            return ::testing::AssertionFailure() << "\"" << w.title << "\" stands at " << w.rect.x() << ", " << w.rect.y()
+                                                 << ", not at " << expected.x() << ", " << expected.y();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The window stands in the middle of the layout: the space the layout leaves around the
+    // window's logical size is shared equally, the odd pixel going right and below.
+    ::testing::AssertionResult centredOnTheLayout(const TopWindow& w) {
+        const QPoint size = logicalAt(QPoint(w.rect.width(), w.rect.height()));
+        return placedOnTheLayout(w, QPoint((1024 - size.x()) / 2, (768 - size.y()) / 2));
+    }
+
+    // Waits for a captioned window to show its caption strip's blue just inside its border: it
+    // is painted where it stands.
+    bool waitCaptionShown(const TopWindow& w) {
+        const QPoint at = w.rect.topLeft() + onScreen(QPoint(4, 4));
+        return waitFor([&] { return screen_->grab(QRect(at, QSize(1, 1))).pixel(0, 0) == qRgb(0, 0, 128); });
+    }
+
+    QString saveScreen(const char* what) {
+        return EndToEndSized::saveScreen((QStringLiteral("openbox-") + QLatin1String(what)).toLatin1().constData());
+    }
 };
 
-TEST_F(EndToEndUnderWindowManager, MainMenuHoldsTheKeyboardAndEsciEndsTheProgram) {
+TEST_P(EndToEndUnderWindowManager, MainMenuHoldsTheKeyboardAndEsciEndsTheProgram) {
     install_.setScanning(4, 1, 2, Pace);
     startVelpo();
-    const std::optional<ScanView> menu = waitScanWindow(true, mainMenuFrames(), 101);
-    ASSERT_TRUE(menu) << "no main menu with the keyboard and its highlight on Disegno";
+    const std::optional<ScanView> menu = waitFullScreenWindow(mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu with the keyboard and its highlight on Disegno where the layout puts it";
     EXPECT_TRUE(framedByItselfOnly(menu->window));
+    EXPECT_NEAR(frameWidth(*menu, 101), 144 * scale(), 2) << "the highlight frame's width";
+    saveScreen("main-menu");
     for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menu, Right, i));
     screen_->tap(Enter);  // Esci
     EXPECT_TRUE(endedWith(app_->waitExit(), true));
 }
 
-// The drawing environment and a tool dialog over it (the direction chooser): the dialog takes the
-// keyboard, gives it back when it closes, and takes it again when it opens again.
-TEST_F(EndToEndUnderWindowManager, EnvironmentAndAToolDialogTakeTheKeyboardInTurn) {
+// The drawing environment and a tool dialog over it (the direction chooser, centred on the
+// layout): the dialog takes the keyboard, gives it back when it closes, and takes it again when
+// it opens again.
+TEST_P(EndToEndUnderWindowManager, EnvironmentAndAToolDialogTakeTheKeyboardInTurn) {
     const std::optional<LineStartEdit> edit = openLineStartChooser();
     ASSERT_TRUE(edit);
     EXPECT_TRUE(framedByItselfOnly(edit->env.window));
     EXPECT_TRUE(framedByItselfOnly(edit->chooser.window, qRgb(0, 0, 0)));  // a thin black border
+    EXPECT_TRUE(centredOnTheLayout(edit->chooser.window));
+    saveScreen("direction-chooser");
     for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(edit->chooser, Space, i));
     screen_->tap(Enter);  // Chiudi
     ASSERT_TRUE(waitFor([&] { return !topmost(false) && screen_->focusedWindow() == edit->env.window.id; }))
@@ -1335,11 +1394,13 @@ TEST_F(EndToEndUnderWindowManager, EnvironmentAndAToolDialogTakeTheKeyboardInTur
     const std::optional<ScanView> again = waitWindowLike(edit->chooser);
     ASSERT_TRUE(again) << "the direction chooser did not open again with the keyboard";
     EXPECT_TRUE(framedByItselfOnly(again->window, qRgb(0, 0, 0)));
+    EXPECT_TRUE(centredOnTheLayout(again->window));
 }
 
-// A line, then Salva Disegno: the question box, the text writer and the message box after the
-// save, each with the keyboard; then the environment has it again.
-TEST_F(EndToEndUnderWindowManager, TheTextWriterTakesTheKeyboardAndGivesItBack) {
+// A line, then the settings panel beside the canvas and Salva Disegno: the panel, the question
+// box, the text writer and the message box after the save, each with the keyboard where the
+// program puts it; then the environment has it again.
+TEST_P(EndToEndUnderWindowManager, TheTextWriterTakesTheKeyboardAndGivesItBack) {
     install_.setScanning(4, 1, 2, Pace);
     startVelpo();
     const std::optional<ScanView> env = openEnvironment(Enter, 119);
@@ -1350,15 +1411,32 @@ TEST_F(EndToEndUnderWindowManager, TheTextWriterTakesTheKeyboardAndGivesItBack) 
     ASSERT_TRUE(moveTo(*env, 117));
     screen_->tap(Enter);  // Fissa le modifiche sul Disegno
     ASSERT_TRUE(waitCommitted(*env, 101)) << "the line is still in progress";
+
+    ASSERT_TRUE(moveTo(*env, 124));
+    screen_->tap(Enter);  // Accesso ad Utilità e Settaggi
+    const std::optional<ScanView> panel = waitPlacedWindow(settingsPanelFrames(), 134, QPoint(1, 1));
+    ASSERT_TRUE(panel) << "no settings panel with its first highlight and the keyboard";
+    EXPECT_TRUE(framedByItselfOnly(panel->window, qRgb(0, 0, 0)));
+    EXPECT_TRUE(placedOnTheLayout(panel->window, SettingsPanelPlace));
+    saveScreen("settings-panel");
+    ASSERT_TRUE(moveTo(*panel, 140));
+    screen_->tap(Enter);  // Chiudi
+    ASSERT_TRUE(waitFor([&] { return !topmost(false) && screen_->focusedWindow() == env->window.id; }))
+        << "the environment did not take the keyboard back from the panel";
+
     ASSERT_TRUE(moveTo(*env, 131));
     screen_->tap(Enter);  // Salva Disegno
     const std::optional<ScanView> question = waitScanWindow(false, messageBoxFrames(), 101);
     ASSERT_TRUE(question) << "no question with S I highlighted";
     EXPECT_TRUE(framedByItselfOnly(question->window));
+    EXPECT_TRUE(centredOnTheLayout(question->window));
     screen_->tap(Enter);
     const std::optional<TopWindow> writer = waitWindowTitled("Scrittura Testi");
     ASSERT_TRUE(writer) << "no text writer with the keyboard";
+    EXPECT_TRUE(waitCaptionShown(*writer)) << "the text writer is not painted where it stands";
     EXPECT_TRUE(framedByItselfOnly(*writer));
+    EXPECT_TRUE(centredOnTheLayout(*writer));
+    saveScreen("text-writer");
     screen_->tap(Enter);  // A
     screen_->tap(XK_Up);  // from the first row to the last
     for (int i = 0; i < 5; ++i) screen_->tap(Right);
@@ -1367,11 +1445,18 @@ TEST_F(EndToEndUnderWindowManager, TheTextWriterTakesTheKeyboardAndGivesItBack) 
     const std::optional<ScanView> saved = waitScanWindow(false, messageBoxFrames(), 102);
     ASSERT_TRUE(saved) << "no message with the keyboard after the save";
     EXPECT_TRUE(framedByItselfOnly(saved->window));
+    EXPECT_TRUE(centredOnTheLayout(saved->window));
     screen_->tap(Enter);
     EXPECT_TRUE(waitFor([&] { return screen_->focusedWindow() == env->window.id; }))
         << "the environment did not take the keyboard back";
     EXPECT_TRUE(waitHighlight(*env, 131));
 }
+
+// The screen the layouts are made for, and two larger ones.
+INSTANTIATE_TEST_SUITE_P(Sizes, EndToEndUnderWindowManager,
+                         ::testing::Values(ScreenCase{1024, 768, 1.0}, ScreenCase{1920, 1080, 1.40625},
+                                           ScreenCase{3840, 2160, 2.8125}),
+                         screenCaseName);
 
 }  // namespace
 }  // namespace velpo::e2e

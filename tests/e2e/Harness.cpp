@@ -287,7 +287,7 @@ std::vector<TopWindow> VirtualScreen::windows() {
             continue;
         if (a.width < 16 || a.height < 16) continue;
         const QRect rect(a.x, a.y, a.width, a.height);
-        TopWindow t{children[i], rect, windowTitle(dpy_, children[i]), rect, children[i]};
+        TopWindow t{children[i], rect, windowTitle(dpy_, children[i]), rect, children[i], size_};
         // Under a window manager the program's window is inside the manager's frame.
         const Window client = t.title.empty() ? clientWindow(dpy_, children[i]) : 0;
         if (client && client != children[i]) {

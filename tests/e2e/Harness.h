@@ -65,7 +65,12 @@ struct TopWindow {
     std::string title;
     QRect clientRect;  // the program's own window within the frame, on the screen
     unsigned long client = 0;  // the program's own window: id itself where no manager frames it
-    bool fullScreen() const { return rect.width() >= 1000 && rect.height() >= 700; }
+    QSize screen{1024, 768};  // the size of the screen it is on
+    // Whether it covers (nearly) the whole screen: on 1024 x 768, at least 1000 x 700 pixels, and
+    // as much of a larger screen, where a box drawn at a large factor may be 1000 pixels wide.
+    bool fullScreen() const {
+        return rect.width() * 1024 >= 1000 * screen.width() && rect.height() * 768 >= 700 * screen.height();
+    }
 };
 
 // One Xvfb server started for one test, on a display number it chose itself.
