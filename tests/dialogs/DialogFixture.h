@@ -111,6 +111,24 @@ protected:
         for (int i = 1; i <= n; ++i) S.ActionList[std::size_t(i)] = inventoryLine(i);
         AmbienteDisegno::instance()->redrawWholeDrawing();
     }
+    // In each mode, the dialog W opened by `open` over the environment, kept as
+    // "<prefix>-mode<m>-<button>" at each button of its ring in turn and back at its first.
+    template <class W>
+    void keepEachButtonInEachMode(const std::function<void()>& open, const QString& prefix) {
+        for (int mode = 1; mode <= 4; ++mode) {
+            SCOPED_TRACE(mode);
+            begin(mode);
+            auto s = script();
+            s.call(open);
+            const QString name = prefix + QStringLiteral("-mode%1-%2");
+            for (int b = W::First; b <= W::Last; ++b) {
+                s.call(kept<W>(name.arg(mode).arg(b)));
+                stepOn(s, mode);
+            }
+            s.call(kept<W>(name.arg(mode).arg(W::First)));
+            s.allowModalAtEnd().run();
+        }
+    }
     // Where a dialog stands on the 1024 x 768 screen, its frame included, opened over the
     // environment in mode 3 by `open` (one step each, a window opening in each): `frame`.
     void expectStandsAt(const std::vector<std::function<void()>>& open, const QRect& frame) {

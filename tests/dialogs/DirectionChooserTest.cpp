@@ -359,19 +359,12 @@ TEST_F(DirectionChooserTest, LayoutPlacementAndLook) {
 }
 
 TEST_F(DirectionChooserTest, DirectionChooserInEachModeAtEachButton) {
-    for (int mode = 1; mode <= 4; ++mode) {
-        SCOPED_TRACE(mode);
-        begin(mode);
-        S.ChosenDirection = 0;
-        auto s = script();
-        s.call([] { toolDialogs().chooseDirection(); });
-        for (int b = QuadroSceltaDirezione::First; b <= QuadroSceltaDirezione::Last; ++b) {
-            s.call(kept<QuadroSceltaDirezione>(QStringLiteral("direction-mode%1-%2").arg(mode).arg(b)));
-            stepOn(s, mode);
-        }
-        s.call(kept<QuadroSceltaDirezione>(QStringLiteral("direction-mode%1-101").arg(mode)));
-        s.allowModalAtEnd().run();
-    }
+    keepEachButtonInEachMode<QuadroSceltaDirezione>(
+        [] {
+            S.ChosenDirection = 0;
+            toolDialogs().chooseDirection();
+        },
+        QStringLiteral("direction"));
 }
 
 TEST_F(DirectionChooserTest, DirectionChooserOpensOnTheLastDirectionMarked) {

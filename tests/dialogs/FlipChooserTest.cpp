@@ -166,18 +166,7 @@ TEST_F(FlipChooserTest, FlipChooserOpensToTheEndOfItsSection) {
 }
 
 TEST_F(FlipChooserTest, FlipChooserInEachModeAtEachButton) {
-    for (int mode = 1; mode <= 4; ++mode) {
-        SCOPED_TRACE(mode);
-        begin(mode);
-        auto s = script();
-        s.call([] { ChooseFlip(); });
-        for (int b = QuadroSceltaRibaltamenti::First; b <= QuadroSceltaRibaltamenti::Last; ++b) {
-            s.call(kept<QuadroSceltaRibaltamenti>(QStringLiteral("flip-mode%1-%2").arg(mode).arg(b)));
-            stepOn(s, mode);
-        }
-        s.call(kept<QuadroSceltaRibaltamenti>(QStringLiteral("flip-mode%1-101").arg(mode)));
-        s.allowModalAtEnd().run();
-    }
+    keepEachButtonInEachMode<QuadroSceltaRibaltamenti>([] { ChooseFlip(); }, QStringLiteral("flip"));
 }
 
 TEST_F(FlipChooserTest, FlipChooserOpensOnTheFirstWhateverWasChosenBefore) {

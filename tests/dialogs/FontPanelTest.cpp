@@ -356,18 +356,7 @@ TEST_F(FontPanelTest, FontSizeRowNumbersReadAsTheClassicValReadsThem) {
 }
 
 TEST_F(FontPanelTest, FontPanelInEachModeAtEachButton) {
-    for (int mode = 1; mode <= 4; ++mode) {
-        SCOPED_TRACE(mode);
-        begin(mode);
-        auto s = script();
-        s.call([] { ShowFontSettings(3000, 2000); });
-        for (int b = QuadroSettaggiFont::First; b <= QuadroSettaggiFont::Last; ++b) {
-            s.call(kept<QuadroSettaggiFont>(QStringLiteral("font-mode%1-%2").arg(mode).arg(b)));
-            stepOn(s, mode);
-        }
-        s.call(kept<QuadroSettaggiFont>(QStringLiteral("font-mode%1-101").arg(mode)));
-        s.allowModalAtEnd().run();
-    }
+    keepEachButtonInEachMode<QuadroSettaggiFont>([] { ShowFontSettings(3000, 2000); }, QStringLiteral("font"));
 }
 
 TEST_F(FontPanelTest, FontPanelShowsBoldAndItalicAsOpenedAndAsPressed) {
