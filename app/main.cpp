@@ -129,10 +129,12 @@ struct HeldMessage {
 };
 std::vector<HeldMessage> heldMessages;
 QtMessageHandler usualHandler = nullptr;
+// The platform named in the environment when the program started, before it chose its own.
+QString namedPlatform;
 
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+        const QString& platform = namedPlatform;
         const QString display = qEnvironmentVariable("DISPLAY");
         printError(!platform.isEmpty() ? QStringLiteral("the display cannot be opened (platform %1)").arg(platform)
                    : !display.isEmpty() ? QStringLiteral("the display %1 cannot be opened").arg(display)
@@ -190,8 +192,13 @@ int main(int argc, char** argv) {
         printError(QStringLiteral("no display to start on (neither DISPLAY nor WAYLAND_DISPLAY is set)"));
         return NoDisplayStatus;
     }
+    namedPlatform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QByteArray platform = velpo::chosenQtPlatform(namedPlatform.toLocal8Bit(), qgetenv("DISPLAY"));
+    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
     usualHandler = qInstallMessageHandler(holdMessage);
     QApplication app(argc, argv);
+    // The application has its own connection to the display now.
+    velpo::releaseScreenProbe();
     releaseHeldMessages();
     QApplication::setApplicationName(QStringLiteral("Velpo"));
     QApplication::setApplicationVersion(QStringLiteral(VELPO_VERSION));

@@ -12,6 +12,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace velpo {
 
@@ -20,13 +21,20 @@ double g_scale = 1.0;
 bool g_centred = false;
 QSize g_screenPixels;  // the screen read before the factor was chosen, when it was
 
-// The size in pixels of the screen Qt will take for its primary one: the primary output of the
-// X server when it has one lit, else its first lit output, else the whole root window.
+// The connection the screen was read through. It stays open until the application has made its
+// own: an X server makes a connection that closely follows another's close wait tens of
+// milliseconds, a third of the whole start-up.
+Display* g_probe = nullptr;
+
+// The size in pixels of the screen Qt will take for its primary one (see fittedOutputSize), else
+// the whole root window.
 std::optional<QSize> primaryScreenPixels() {
     const QByteArray name = qgetenv("DISPLAY");
     if (name.isEmpty()) return std::nullopt;
+    releaseScreenProbe();
     Display* dpy = XOpenDisplay(name.constData());
     if (!dpy) return std::nullopt;
+    g_probe = dpy;
     // A server that refuses a request of the extension leaves the size of its root window; the
     // default handler would end the program.
     const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -37,29 +45,27 @@ std::optional<QSize> primaryScreenPixels() {
         (major > 1 || (major == 1 && minor >= 3))) {
         if (XRRScreenResources* res = XRRGetScreenResourcesCurrent(dpy, root)) {
             const RROutput primary = XRRGetOutputPrimary(dpy, root);
-            std::optional<QSize> first, chosen;
-            for (int i = 0; i < res->noutput && !chosen; ++i) {
+            std::vector<ScreenOutput> outputs;
+            for (int i = 0; i < res->noutput; ++i) {
                 XRROutputInfo* out = XRRGetOutputInfo(dpy, res, res->outputs[i]);
                 if (!out) continue;
-                if (out->connection == RR_Connected && out->crtc) {
+                ScreenOutput o;
+                o.connected = out->connection == RR_Connected;
+                o.primary = res->outputs[i] == primary;
+                if (out->crtc) {
                     if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(dpy, res, out->crtc)) {
-                        if (crtc->width > 0 && crtc->height > 0) {
-                            const QSize s(int(crtc->width), int(crtc->height));
-                            if (res->outputs[i] == primary) chosen = s;
-                            else if (!first) first = s;
-                        }
+                        o.crtc = QSize(int(crtc->width), int(crtc->height));
                         XRRFreeCrtcInfo(crtc);
                     }
                 }
                 XRRFreeOutputInfo(out);
+                outputs.push_back(o);
             }
             XRRFreeScreenResources(res);
-            if (chosen) size = *chosen;
-            else if (first) size = *first;
+            if (const std::optional<QSize> fitted = fittedOutputSize(outputs)) size = *fitted;
         }
     }
     XSync(dpy, False);
-    XCloseDisplay(dpy);
     XSetErrorHandler(previous);
     if (size.isEmpty()) return std::nullopt;
     return size;
@@ -86,6 +92,27 @@ QString settingsScale(QString* source) {
     return v.toString();
 }
 }  // namespace
+
+std::optional<QSize> fittedOutputSize(const std::vector<ScreenOutput>& outputs) {
+    std::optional<QSize> first;
+    for (const ScreenOutput& o : outputs) {
+        if (!o.connected || o.crtc.isEmpty()) continue;
+        if (o.primary) return o.crtc;
+        if (!first) first = o.crtc;
+    }
+    return first;
+}
+
+void releaseScreenProbe() {
+    if (!g_probe) return;
+    XCloseDisplay(g_probe);
+    g_probe = nullptr;
+}
+
+QByteArray chosenQtPlatform(const QByteArray& named, const QByteArray& display) {
+    if (!named.isEmpty()) return named;
+    return display.isEmpty() ? QByteArray() : QByteArrayLiteral("xcb");
+}
 
 double fittingDisplayScale(QSize screen) {
     if (screen.isEmpty()) return 1.0;

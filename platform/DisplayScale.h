@@ -8,7 +8,9 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QByteArray>
 #include <optional>
+#include <vector>
 
 namespace velpo {
 
@@ -22,6 +24,22 @@ inline constexpr double SmallestDisplayScale = 0.5, LargestDisplayScale = 10.0;
 
 // The largest factor at which 1024 x 768 fits a screen of that many pixels, never below 1.
 double fittingDisplayScale(QSize screenPixels);
+
+// One output of the X server as the factor sees it.
+struct ScreenOutput {
+    bool connected = false;  // a monitor is plugged in
+    QSize crtc;              // the size it shows, empty while it is not lit
+    bool primary = false;    // the output the server names primary
+};
+// The size the factor fits, the screen Qt takes for its primary one: the primary output when it
+// is lit, else the first lit output in the server's order; none when no output is lit.
+std::optional<QSize> fittedOutputSize(const std::vector<ScreenOutput>& outputs);
+
+// The Qt platform the program asks for, given the platform named in QT_QPA_PLATFORM and the X
+// display named in DISPLAY: the one named, if any; else xcb wherever an X display is named, even
+// on a desktop that also names a Wayland display, since the program places its own windows and
+// parks the pointer, which a Wayland client cannot do; else none, Qt's own choice.
+QByteArray chosenQtPlatform(const QByteArray& named, const QByteArray& display);
 
 // A factor as written on the command line or in the settings file: "auto" (any case, blanks
 // around it ignored), or a number with a point or a comma from the smallest to the largest
@@ -38,6 +56,11 @@ std::optional<DisplayScaleChoice> parseDisplayScale(const QString& text, const Q
 // decides ("auto", the default, or a number). Returns false, with one line in `error` that names
 // the refused value, when a value is not a factor the program can use.
 bool prepareDisplayScale(const QString& requested, QString* error);
+
+// Closes the X connection through which prepareDisplayScale read the screen. It is kept open
+// until the application object has made its own connection, so that the X server does not make
+// that one wait as it does a connection that closely follows another's close.
+void releaseScreenProbe();
 
 // The factor chosen, 1 when the program is drawn as it is laid out.
 double displayScale();
