@@ -89,6 +89,15 @@ EOF
         "velpo: no display to start on (neither DISPLAY nor WAYLAND_DISPLAY is set)" "$err"
     [ ! -e "$root" ] || fail "a start with no display created $root"
 
+    # A Wayland display alone counts as a display: the start goes on to open it, and one that is
+    # not there is said as a display that cannot be opened, never as no display at all.
+    run_without_display VELPO_ROOT="$root" WAYLAND_DISPLAY=wayland-velpo-none -- "$bin"
+    expect_equal "velpo with only an absent Wayland display: status" 1 "$status"
+    expect_equal "velpo with only an absent Wayland display: output" "" "$out"
+    expect_equal "velpo with only an absent Wayland display: error line" \
+        "velpo: the display cannot be opened" "$err"
+    [ ! -e "$root" ] || fail "a start on an absent Wayland display created $root"
+
     # A display named but not there: the same, never Qt's abort.
     local n=90
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done

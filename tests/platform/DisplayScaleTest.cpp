@@ -182,3 +182,59 @@ TEST(DisplayScaleTest, TheLayoutStandsInTheMiddleOfTheScreenOnlyWhenCentred) {
     };
     for (const auto& c : cases) EXPECT_EQ(centredIn(c.area, c.size), c.at);
 }
+
+TEST(DisplayScaleTest, TheFactorFitsThePrimaryOutputWhenItIsLitElseTheFirstLitOne) {
+    const QSize none;
+    const struct {
+        const char* what;
+        std::vector<ScreenOutput> outputs;
+        std::optional<QSize> fitted;
+    } cases[] = {
+        {"no output", {}, std::nullopt},
+        {"one lit output", {{true, {1920, 1080}, false}}, QSize(1920, 1080)},
+        {"one lit primary output", {{true, {1920, 1080}, true}}, QSize(1920, 1080)},
+        {"the primary second of two", {{true, {1280, 1024}, false}, {true, {3840, 2160}, true}}, QSize(3840, 2160)},
+        {"the primary first of two", {{true, {3840, 2160}, true}, {true, {1280, 1024}, false}}, QSize(3840, 2160)},
+        {"the primary third of three",
+         {{true, {1280, 1024}, false}, {true, {1024, 768}, false}, {true, {2560, 1440}, true}},
+         QSize(2560, 1440)},
+        {"no primary: the first lit",
+         {{true, {1280, 1024}, false}, {true, {3840, 2160}, false}},
+         QSize(1280, 1024)},
+        {"the primary not lit: the first lit",
+         {{true, none, true}, {true, {1600, 1200}, false}, {true, {1920, 1080}, false}},
+         QSize(1600, 1200)},
+        {"the primary unplugged: the first lit",
+         {{false, {3840, 2160}, true}, {true, {1920, 1080}, false}},
+         QSize(1920, 1080)},
+        {"an unplugged output first", {{false, {3840, 2160}, false}, {true, {1920, 1080}, false}}, QSize(1920, 1080)},
+        {"an unlit output first", {{true, none, false}, {true, {1280, 1024}, false}}, QSize(1280, 1024)},
+        {"an empty mode counts as unlit", {{true, {0, 1080}, true}, {true, {1024, 768}, false}}, QSize(1024, 768)},
+        {"none lit", {{true, none, true}, {false, none, false}}, std::nullopt},
+        {"only unplugged ones", {{false, {1920, 1080}, false}, {false, {1024, 768}, true}}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fittedOutputSize(c.outputs), c.fitted) << c.what;
+}
+
+TEST(DisplayScaleTest, AnXDisplayIsDrawnOnThroughXUnlessAnotherPlatformIsNamed) {
+    const struct {
+        const char *named, *display;
+        const char* chosen;
+    } cases[] = {
+        // A desktop that names an X display, whether or not it also names a Wayland one.
+        {"", ":0", "xcb"},
+        {"", ":1.0", "xcb"},
+        {"", "localhost:10", "xcb"},
+        // A platform named is kept as it is.
+        {"wayland", ":0", "wayland"},
+        {"xcb", ":0", "xcb"},
+        {"offscreen", ":0", "offscreen"},
+        {"offscreen", "", "offscreen"},
+        {"wayland", "", "wayland"},
+        {"xcb:nograb", ":0", "xcb:nograb"},
+        // No X display: Qt's own choice (a Wayland display alone, or nothing).
+        {"", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chosenQtPlatform(c.named, c.display), QByteArray(c.chosen)) << "'" << c.named << "', '" << c.display << "'";
+}
