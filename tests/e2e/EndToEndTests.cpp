@@ -414,6 +414,27 @@ TEST_F(EndToEnd, MainMenuScansAndEsciEndsTheProgramWritingTheActiveFolder) {
     EXPECT_EQ(fileContent(install_.activeFolderFile()), QByteArray(" 0 \r\n"));
 }
 
+// A Wayland desktop that also offers X (an X display named beside the Wayland one, no platform
+// named for Qt): the program draws through X, where it places its own windows and parks the
+// pointer. Qt's own choice would try the Wayland display first, and say so in the program's log.
+TEST_F(EndToEnd, OnADesktopThatAlsoNamesAWaylandDisplayTheProgramDrawsThroughX) {
+    install_.setScanning(4, 1, 2, Pace);
+    const QString runtime = install_.scratch() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    startVelpo({{"QT_QPA_PLATFORM", ""},
+                {"WAYLAND_DISPLAY", "wayland-velpo-none"},
+                {"XDG_SESSION_TYPE", "wayland"},
+                {"XDG_RUNTIME_DIR", runtime.toStdString()}});
+    const std::optional<ScanView> menu = waitFullScreenWindow(mainMenuFrames(), 101);
+    ASSERT_TRUE(menu) << "no main menu on the X screen with its highlight on Disegno";
+    for (int i = 102; i <= 105; ++i) ASSERT_TRUE(stepTo(*menu, Right, i));
+    screen_->tap(Enter);  // Esci
+    EXPECT_TRUE(endedWith(app_->waitExit(), true));
+    const QByteArray log = fileContent(install_.scratch() + QStringLiteral("/velpo.log"));
+    EXPECT_FALSE(log.toLower().contains("wayland")) << "the program tried the Wayland display: " << log.constData();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // A failed Esci (a folder stands where the active-folder file must be written) shows the error
@@ -1066,9 +1087,15 @@ TEST_F(EndToEnd, ACommitThatMeetsAReaderIsReportedAndTheNextCommitAndSaveAreStor
 struct ScreenCase {
     int width, height;
     double scale;
+    // The height of a desktop panel along the screen's bottom edge that reserves its strip of the
+    // screen, 0 for none (only under a window manager).
+    int panel = 0;
 };
 
-void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+    if (c.panel) *os << " beside a panel of " << c.panel;
+}
 
 // Where the settings panel stands on the 1024 x 768 layout: at the canvas's right end, beside
 // the environment's buttons 120 and 121 (13569, 1165 twips).
@@ -1297,7 +1324,8 @@ TEST(EndToEndDisplayFactor, ABadFactorIsRefusedByNameAndTheProgramDoesNotStart) 
 }
 
 std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& i) {
-    return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+    return std::to_string(i.param.width) + "x" + std::to_string(i.param.height) +
+           (i.param.panel ? "_panel" + std::to_string(i.param.panel) : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EndToEndLargeScreen,
@@ -1316,6 +1344,7 @@ protected:
     void SetUp() override {
         EndToEndSized::SetUp();
         screen_->startWindowManager("openbox", (install_.scratch() + QStringLiteral("/openbox.log")).toStdString());
+        if (GetParam().panel) screen_->reserveBottomPanel(GetParam().panel);
     }
 
     // The window in front, managed by the manager, shows only itself: the manager's frame is
@@ -1456,6 +1485,15 @@ TEST_P(EndToEndUnderWindowManager, TheTextWriterTakesTheKeyboardAndGivesItBack) 
 INSTANTIATE_TEST_SUITE_P(Sizes, EndToEndUnderWindowManager,
                          ::testing::Values(ScreenCase{1024, 768, 1.0}, ScreenCase{1920, 1080, 1.40625},
                                            ScreenCase{3840, 2160, 2.8125}),
+                         screenCaseName);
+
+// Beside a desktop's panel that reserves a strip along the bottom of the screen: the screen check
+// and the factor read the screen's own size, not the area the panel leaves free, so the
+// full-screen windows cover the whole screen with the layout where they put it without a panel,
+// the screen of the layouts' own size passes its check (a warning would stand in front of the
+// main menu), and the factor of 1920 x 1080 stays 1.40625 (1920 x 1056 would give 1.375).
+INSTANTIATE_TEST_SUITE_P(BesideAPanel, EndToEndUnderWindowManager,
+                         ::testing::Values(ScreenCase{1024, 768, 1.0, 24}, ScreenCase{1920, 1080, 1.40625, 24}),
                          screenCaseName);
 
 }  // namespace

@@ -183,6 +183,67 @@ void VirtualScreen::startWindowManager(const std::string& program, const std::st
     if (!managing) throw std::runtime_error(program + " did not start managing " + display_ + " (see " + logFile + ")");
 }
 
+void VirtualScreen::reserveBottomPanel(int height) {
+    const Window root = DefaultRootWindow(dpy_);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(dpy_, DefaultScreen(dpy_));
+    const Window panel = XCreateWindow(dpy_, root, 0, size_.height() - height, unsigned(size_.width()), unsigned(height), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    XStoreName(dpy_, panel, "panel");
+    // It stands where it is made, along the bottom edge, not where the manager would place it.
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    hints.x = 0;
+    hints.y = size_.height() - height;
+    XSetWMNormalHints(dpy_, panel, &hints);
+    const Atom dock = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    // left, right, top, bottom; then each side's start and end along its edge.
+    const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, size_.width() - 1};
+    XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(dpy_, panel);
+    XFlush(dpy_);
+    panel_ = panel;
+    const QRect expected(0, 0, size_.width(), size_.height() - height);
+    std::optional<QRect> seen;
+    // A manager that is still setting itself up may drop the request to map the panel: the
+    // request is made again while the panel is not on show.
+    if (!waitFor([&] {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(dpy_, panel, &a) && a.map_state == IsUnmapped) {
+                XMapWindow(dpy_, panel);
+                XFlush(dpy_);
+            }
+            return (seen = workArea()) == expected;
+        })) {
+        std::string what = "none";
+        if (seen)
+            what = std::to_string(seen->x()) + ", " + std::to_string(seen->y()) + ", " + std::to_string(seen->width()) +
+                   " x " + std::to_string(seen->height());
+        throw std::runtime_error("the window manager did not take the panel's strip out of its work area (" + what + ")");
+    }
+}
+
+std::optional<QRect> VirtualScreen::workArea() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<QRect> area;
+    if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_WORKAREA", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 4) {
+        const long* v = reinterpret_cast<const long*>(data);
+        area = QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+    }
+    if (data) XFree(data);
+    return area;
+}
+
 void VirtualScreen::tap(unsigned long keysym) {
     const KeyCode code = XKeysymToKeycode(dpy_, keysym);
     if (code == 0) throw std::runtime_error("no key code for keysym " + std::to_string(keysym));
@@ -286,11 +347,13 @@ std::vector<TopWindow> VirtualScreen::windows() {
         if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable || a.c_class != InputOutput)
             continue;
         if (a.width < 16 || a.height < 16) continue;
+        if (panel_ && children[i] == panel_) continue;
         const QRect rect(a.x, a.y, a.width, a.height);
         TopWindow t{children[i], rect, windowTitle(dpy_, children[i]), rect, children[i], size_};
         // Under a window manager the program's window is inside the manager's frame.
         const Window client = t.title.empty() ? clientWindow(dpy_, children[i]) : 0;
         if (client && client != children[i]) {
+            if (panel_ && client == panel_) continue;
             t.client = client;
             t.title = windowTitle(dpy_, client);
             XWindowAttributes ca{};

@@ -86,6 +86,13 @@ public:
     // Starts a window manager (openbox) on the screen and waits until it manages it; the
     // manager ends with the screen.
     void startWindowManager(const std::string& program, const std::string& logFile);
+    // Puts a desktop panel along the screen's bottom edge, height pixels tall, that reserves its
+    // strip of the screen (a dock window with a strut), as a desktop's task bar does, and waits
+    // until the manager has taken the strip out of the work area it offers (_NET_WORKAREA). The
+    // panel is not one of windows(). Needs a window manager.
+    void reserveBottomPanel(int height);
+    // The work area the window manager offers (_NET_WORKAREA of the first desktop), if it names one.
+    std::optional<QRect> workArea();
     // Presses and releases one key (an X keysym) through XTest.
     void tap(unsigned long keysym);
     // The whole screen as an image (RGB32, every pixel opaque, so pixels compare with qRgb()).
@@ -106,6 +113,7 @@ private:
     std::chrono::steady_clock::time_point lastRelease_{};
     _XDisplay* dpy_ = nullptr;
     QSize size_;
+    unsigned long panel_ = 0;
 };
 
 // A fresh installation made by `velpo --install` in a temporary root.
