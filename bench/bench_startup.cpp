@@ -3,6 +3,10 @@
 // for every run, beside two references measured the same way (from their exec to the end of their
 // first paint): a bare full-screen Qt window, and the same window shown once it has opened one
 // database of the installation with its password (one key derivation of the databases' format).
+// The program starts twice in each run: with the factor fitted to the screen (velpo_ms, the
+// default), and with it fixed by --scale 1 (velpo_fixed_ms), which reads nothing of the screen
+// before the application connects to it; auto-fixed_ms is the difference of their medians (the
+// goal: within 10 ms).
 // Ten runs of each, taken in turn; the figures are the medians, and velpo/bare and
 // velpo/bare_open are their ratios (the goal: velpo within 1.3x of bare_open). The program
 // reports the moment of its first highlight only when its logging category velpo.firsthighlight
@@ -257,7 +261,7 @@ void BM_StartupOverBareWindow(benchmark::State& state) {
     }
     const std::vector<std::string> displayEnv = {"DISPLAY=" + display.name, "QT_QPA_PLATFORM=xcb",
                                                  "WAYLAND_DISPLAY="};
-    std::vector<double> velpo, bare, bareOpen;
+    std::vector<double> velpo, velpoFixed, bare, bareOpen;
     for (auto _ : state) {
         for (int run = 0; run < Runs; ++run) {
             const fs::path root = dir / ("run" + std::to_string(run));
@@ -271,14 +275,19 @@ void BM_StartupOverBareWindow(benchmark::State& state) {
             velpoEnv.push_back("QT_MESSAGE_PATTERN=%{message}");
             velpoEnv.push_back("QT_FORCE_STDERR_LOGGING=1");
             const double v = timeToMarker({VELPO_BINARY}, velpoEnv);
+            // A fresh root again, so that both starts find the same installation.
+            fs::remove_all(root);
+            fs::copy(templateRoot, root, fs::copy_options::recursive);
+            const double vf = timeToMarker({VELPO_BINARY, "--scale", "1"}, velpoEnv);
             const double b = timeToMarker({selfPath(), "--bare-window"}, displayEnv);
             const double bo = timeToMarker({selfPath(), "--bare-window-opening"}, env);
             fs::remove_all(root);
-            if (v < 0 || b < 0 || bo < 0) {
+            if (v < 0 || vf < 0 || b < 0 || bo < 0) {
                 state.SkipWithError("no first highlight (or first paint) within the deadline");
                 break;
             }
             velpo.push_back(v);
+            velpoFixed.push_back(vf);
             bare.push_back(b);
             bareOpen.push_back(bo);
         }
@@ -297,6 +306,8 @@ void BM_StartupOverBareWindow(benchmark::State& state) {
     if (velpo.empty()) return;
     const double v = median(velpo), b = median(bare), bo = median(bareOpen);
     state.counters["velpo_ms"] = v;
+    state.counters["velpo_fixed_ms"] = median(velpoFixed);
+    state.counters["auto-fixed_ms"] = v - median(velpoFixed);
     state.counters["bare_ms"] = b;
     state.counters["bare_open_ms"] = bo;
     state.counters["velpo/bare"] = v / b;
