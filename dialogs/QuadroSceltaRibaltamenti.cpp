@@ -65,7 +65,8 @@ QPoint QuadroSceltaRibaltamenti::placement() {
     if (AmbienteDisegno* env = AmbienteDisegno::instance()) {
         const int left = env->canvas()->width() - twipsToPx(FrameWidth);
         const int top = env->frame(121)->y() + twipsToPx(BelowFrame121);
-        return env->mapToGlobal(QPoint(left, top));
+        // On the environment's layout, wherever the layout stands on the screen.
+        return env->mapToGlobal(env->layoutRect().topLeft() + QPoint(left, top));
     }
     QPoint origin;
     if (QGuiApplication::primaryScreen()) origin = layoutArea().topLeft();

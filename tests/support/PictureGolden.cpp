@@ -5,7 +5,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
+#include <QScreen>
 #include <QBuffer>
 
 #ifndef VELPO_TEST_SOURCE_DIR
@@ -99,7 +101,16 @@ QString pictureDigest(const QImage& picture) {
     return r;
 }
 
+::testing::AssertionResult drawnAsKept() {
+    const QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    if (s && s->devicePixelRatio() != 1.0)
+        return ::testing::AssertionFailure() << "this run draws at factor " << s->devicePixelRatio()
+                                             << ": the kept pictures and inventories hold the program at factor 1";
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult matchesPicture(const QImage& picture, const QString& name) {
+    if (auto kept = drawnAsKept(); !kept) return kept;
     if (picture.isNull()) return ::testing::AssertionFailure() << "no picture for " << name.toStdString();
     const QString path = goldenPath(name);
     QImage kept;

@@ -13,6 +13,11 @@
 
 namespace velpo::test {
 
+// The kept pictures and inventories were made on the test screen drawn as laid out, at factor
+// 1: a run at another factor (tests/CMakeLists.txt) fails any comparison with them, and writes
+// none of them anew.
+::testing::AssertionResult drawnAsKept();
+
 // The picture matches tests/golden/<name>.png pixel for pixel (sizes included).
 ::testing::AssertionResult matchesPicture(const QImage& picture, const QString& name);
 

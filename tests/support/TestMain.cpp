@@ -3,11 +3,14 @@
 #include "dialogs/Registration.h"
 #include "frame/Resources.h"
 #include "frame/VisualizzaInformazioni.h"
+#include "platform/DisplayScale.h"
 #include "support/WindowInventory.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QStringList>
 #include <QTemporaryFile>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
@@ -18,16 +21,40 @@
 int main(int argc, char** argv) {
     // --golden-state=... prints a kept window state whole (see support/WindowInventory.h).
     if (const int code = velpo::test::goldenCommand(argc, argv); code >= 0) return code;
-    // Offscreen, on one screen of the size the windows are laid out for.
+    // Offscreen, on one screen of the size the windows are laid out for. The runs of the suites
+    // that hold the program drawn at a factor (tests/CMakeLists.txt) give another screen in
+    // VELPO_TEST_SCREEN ("1920x1080", in pixels) and the factor in VELPO_TEST_SCALE, as --scale
+    // takes it; the program's own start-up code then sets Qt to it.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QString scale = qEnvironmentVariable("VELPO_TEST_SCALE");
+    QSize screen(velpo::LayoutWidthPx, velpo::LayoutHeightPx);
+    if (const QString given = qEnvironmentVariable("VELPO_TEST_SCREEN"); !given.isEmpty()) {
+        const QStringList wh = given.split(QLatin1Char('x'));
+        bool w = false, h = false;
+        if (wh.size() == 2) screen = QSize(wh[0].toInt(&w), wh[1].toInt(&h));
+        if (!w || !h || screen.isEmpty()) {
+            std::fprintf(stderr, "VELPO_TEST_SCREEN \"%s\" is not WIDTHxHEIGHT\n", qPrintable(given));
+            return 2;
+        }
+    }
     if (platform.isEmpty() || platform == "offscreen") {
         static QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/velpo-screens-XXXXXX.json"));
         if (screens.open()) {
-            screens.write(R"({"screens":[{"name":"test","x":0,"y":0,"width":1024,"height":768,"dpi":96,"dpr":1}]})");
+            screens.write(QStringLiteral(R"({"screens":[{"name":"test","x":0,"y":0,"width":%1,"height":%2,"dpi":96,"dpr":1}]})")
+                              .arg(screen.width())
+                              .arg(screen.height())
+                              .toUtf8());
             screens.flush();
             qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
         } else {
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
+    if (!scale.isEmpty()) {
+        QString refused;
+        if (!velpo::prepareDisplayScale(scale, &refused)) {
+            std::fprintf(stderr, "VELPO_TEST_SCALE: %s\n", qPrintable(refused));
+            return 2;
         }
     }
     // Every database these tests make and open derives its key in fewer rounds than the
@@ -48,5 +75,13 @@ int main(int argc, char** argv) {
     velpo::registerSettingsScreen();
     velpo::registerInformationScreen();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // A run at a factor exists for its suite alone: a filter that found none of its tests has
+    // held nothing.
+    if (!scale.isEmpty() && !GTEST_FLAG_GET(list_tests) &&
+        ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fprintf(stderr, "VELPO_TEST_SCALE is set, but no test was selected to run at it\n");
+        return 1;
+    }
+    return status;
 }

@@ -363,6 +363,7 @@ QString windowInventory(const QWidget* window) { return inventoryOf(window).line
 
 ::testing::AssertionResult matchesGolden(const QWidget* window, const QString& name) {
     if (!window) return ::testing::AssertionFailure() << "no window for " << name.toStdString();
+    if (auto kept = drawnAsKept(); !kept) return kept;
     const qsizetype slash = name.indexOf(QLatin1Char('/'));
     const QString area = name.left(slash), state = name.mid(slash + 1);
     const QString kind = className(window);
