@@ -3,6 +3,7 @@
 #include "archive/Saving.h"
 #include "dialogs/Registration.h"
 #include "drawing/AmbienteDisegno.h"
+#include "drawing/Printing.h"
 #include "drawing/ToolDialogs.h"
 #include "frame/DialogRegistry.h"
 #include "frame/QuadroMessaggi.h"
@@ -11,6 +12,7 @@
 #include "platform/Database.h"
 #include "platform/Error.h"
 #include "platform/PictureSurface.h"
+#include "platform/Printer.h"
 #include "support/AppFixture.h"
 #include "dialogs/DialogFixture.h"
 #include "dialogs/StoredValues.h"
@@ -372,6 +374,107 @@ TEST_F(LoadSaveTest, LeggiDisegnoShowsTheReadDrawingsNameUnderTheCanvas) {
         EXPECT_EQ(S.ActiveDrawingName, "Prato");
         EXPECT_EQ(S.ActiveDrawingCode, 7);
         EXPECT_EQ(env()->drawingNameLabel()->text(), "« Prato »");
+    }
+}
+
+// An undo to an earlier step brings back that step's drawing as the drawing it is: its name,
+// its row and its stored state stay. Salva Disegno then offers the name in the text writer,
+// asks before overwriting and stores the undone drawing over its own row, and a print names
+// it in the header.
+TEST_F(LoadSaveTest, AnUndoneNamedDrawingIsSavedOverItsOwnRowAndPrintedUnderItsName) {
+    struct Case {
+        const char* what;
+        bool loaded;  // read back by Leggi Disegno after its save, else named by the save alone
+    };
+    const Case cases[] = {{"named by its save", false}, {"read back by Leggi Disegno", true}};
+    // The printed page's header: the strip above the drawing's picture (144 dpi, the picture
+    // from y 80).
+    QImage page;
+    Printer::setPageHook([&page](const QImage& p) { page = p; });
+    struct HookOff {
+        ~HookOff() { Printer::setPageHook(nullptr); }
+    } hookOff;
+    const auto printedHeader = [&] {
+        page = QImage();
+        script().call([] { env()->TastoDisegno_Click(132); }).enter().enter().run();  // OK, then NO
+        return page.isNull() ? QImage() : page.copy(0, 0, page.width(), 80);
+    };
+    // The text writer types the names given; with none left it is closed on the text it showed.
+    QStringList presets;  // what it showed, each time it opened
+    frameDialogs().showTextWriter = [&] {
+        presets << (S.TextLineCount > 0 ? S.TextLines[1] : QString());
+        if (!names.isEmpty()) velpo::test::answerWithNextName(names);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startOverBesidePrato();
+        env()->drawingNameLabel()->setText(QString());
+        drawLines(2);
+        names = {"Albero"};
+        script().call([] { env()->TastoDisegno_Click(131); }).enter().enter().run();
+        ASSERT_EQ(S.ActiveDrawingCode, 1);
+        if (c.loaded) {
+            chosenRow = listEntry(ListDrawings, "Albero", 1);
+            script().call([] { env()->TastoDisegno_Click(130); }).key(Qt::Key_Left).enter().run();  // OK to losing it
+            ASSERT_EQ(S.UndoCode, 1000001);
+        }
+        drawLines(1);
+        const ActionArray undone = S.ActionList;
+        const auto undoneCount = S.ActionCount;
+        const QImage namedHeader = printedHeader();
+        ASSERT_FALSE(namedHeader.isNull());
+        drawLines(1);
+
+        // One step back on the time line, and OK to "Recupero precedente Disegno?".
+        script()
+            .call([] { env()->TastoDisegno_Click(118); })
+            .key(Qt::Key_Left)
+            .enter()
+            .call([] { EXPECT_EQ(S.MessageText, "Recupero precedente Disegno?"); })
+            .key(Qt::Key_Left)
+            .enter()
+            .run();
+        ASSERT_EQ(S.ActionCount, undoneCount);
+        ASSERT_EQ(S.ActionList, undone);
+        EXPECT_EQ(S.ActiveDrawingName, "Albero");
+        EXPECT_EQ(S.ActiveDrawingCode, 1);
+        EXPECT_EQ(S.DrawingState, 1);
+        EXPECT_EQ(env()->drawingNameLabel()->text(), "« Albero »");
+
+        // Printed, it is named in the header, as before the undo.
+        EXPECT_EQ(printHeaderLine(S.ActiveDrawingName, S.ActiveFolderName),
+                  "NOME DISEGNO:  « Albero »  #   CARTELLA:  « " + S.ActiveFolderName + " ».");
+        EXPECT_TRUE(printedHeader() == namedHeader) << "the printed header names another drawing";
+
+        // Saved: the writer shows its name, OK to the overwrite, stored over its own row.
+        presets.clear();
+        names.clear();
+        systemMessages_.clear();
+        QStringList shown;
+        script()
+            .call([] { env()->TastoDisegno_Click(131); })
+            .call([&] { shown << S.MessageText; })
+            .enter()  // S I
+            .call([&] { shown << S.MessageText; })
+            .key(Qt::Key_Left)
+            .enter()  // OK to overwriting
+            .call([&] { shown << S.MessageText; })
+            .enter()
+            .run();
+        EXPECT_EQ(presets, QStringList{"Albero"});
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_EQ(shown[0], QString("Salvare il Disegno ") + QChar(13) + "« Albero »?");
+        EXPECT_TRUE(shown[1].startsWith("ATTENZIONE! Il Disegno è già esistente!")) << shown[1].toStdString();
+        EXPECT_TRUE(shown[2].startsWith("Il Disegno è stato correttamente salvato")) << shown[2].toStdString();
+        EXPECT_TRUE(systemMessages_.empty());
+        EXPECT_EQ(storedDrawings(), 2);  // "Albero" and "Prato"
+        EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT NomeDisegno FROM Disegni WHERE CodiceDisegno = 1"), "Albero");
+        EXPECT_EQ(S.ActiveDrawingCode, 1);
+        EXPECT_EQ(S.DrawingState, 1);
+        S.DrawingCodeToLoad = 1;
+        LoadDrawingActions();
+        EXPECT_EQ(S.LoadedActionCount, undoneCount);
+        EXPECT_EQ(S.LoadedActions, undone);
     }
 }
 

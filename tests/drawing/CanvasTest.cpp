@@ -10,17 +10,20 @@
 #include "dialogs/QuadroSettaggi.h"
 #include "dialogs/QuadroUndo.h"
 #include "drawing/AmbienteDisegno.h"
+#include "drawing/Printing.h"
 #include "drawing/UndoSnapshots.h"
 #include "frame/DialogRegistry.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
 #include "platform/PictureSurface.h"
+#include "platform/Printer.h"
 #include "support/EnvironmentFixture.h"
 #include "support/Fixtures.h"
 #include "support/PictureGolden.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QCoreApplication>
@@ -47,6 +50,8 @@ constexpr VbColour Red = 0x0000FF, Blue = 0xFF0000, DarkGreen = 0x008000, Purple
 QString g_pictureFile;
 // The lines the fake text writer answers with.
 QStringList g_writerLines;
+// The canvas as a sequence kept it.
+QImage g_kept;
 
 void fakeTextWriter() {
     S.TextLineCount = i16(g_writerLines.size());
@@ -200,6 +205,26 @@ public:
         });
         return *this;
     }
+    // The background colour chosen on the settings panel.
+    Steps& background(int colourButton) {
+        return cmd(124)
+            .choose<QuadroSettaggi>(QuadroSettaggi::BackgroundButton)
+            .choose<QuadroSceltaColore1>(colourButton)
+            .choose<QuadroSettaggi>(QuadroSettaggi::CloseButton);
+    }
+    // The canvas as the user sees it now is kept, for sameAsKept() to compare.
+    Steps& keep() {
+        s_.call([] { g_kept = env() ? env()->canvas()->composedImage() : QImage(); });
+        return *this;
+    }
+    // The canvas shows, pixel for pixel, what it showed when it was kept.
+    Steps& sameAsKept() {
+        s_.call([] {
+            ASSERT_TRUE(env());
+            EXPECT_TRUE(env()->canvas()->composedImage() == g_kept) << "the canvas shows another picture than before";
+        });
+        return *this;
+    }
     // Anything else the sequence sets.
     Steps& set(std::function<void()> f) {
         s_.call(std::move(f));
@@ -209,6 +234,11 @@ public:
     // The canvas as the user sees it matches the kept picture <sequence>-<state>.
     Steps& canvas(const char* state) {
         return hold(state, [] { return env() ? env()->canvas()->composedImage() : QImage(); });
+    }
+    // The canvas as the user sees it matches the kept picture <name>, shared by sequences.
+    Steps& canvasAs(const char* name) {
+        return holdAs(QStringLiteral("drawing/canvas/") + QString::fromLatin1(name),
+                      [] { return env() ? env()->canvas()->composedImage() : QImage(); });
     }
     // The canvas shows the drawing of every kind as it was drawn, and nothing else.
     Steps& drawingAlone() {
@@ -352,6 +382,23 @@ const Sequence NewDrawings[] = {
          t.cmd(119).answerFirst().cmd(103).cmd(117).cmd(114).cmd(117).canvas("filled");
      }},
     {"new-answered-no", [](Steps& t) { t.everyKindDrawn().cmd(119).answerDefault().drawingAlone(); }},
+};
+
+// ---- "Stampa Disegno", answered NO (the page on white) and S I (on the background colour): the
+// canvas shows afterwards what it showed before, its own background, the drawing and the active
+// object's outlines and handle dots, pixel for pixel.
+void printShows(Steps& t, bool backgroundPrinted) {
+    // The object moved off the drawing, so that its outlines show apart from what it was taken from.
+    t.everyKindDrawn().background(112).select(0, 0, 5000, 7500).cmd(113).right(40).down(20).cmd(113);
+    t.canvasAs("print-shown").keep().set([] { QFile::remove(printPdfFilePath()); });
+    t.cmd(132).answerDefault();  // OK
+    backgroundPrinted ? t.answerFirst() : t.answerDefault();
+    t.set([] { EXPECT_TRUE(QFile::exists(printPdfFilePath())) << "nothing was printed"; });
+    t.canvasAs("print-shown").sameAsKept();
+}
+const Sequence Prints[] = {
+    {"print-answered-no", [](Steps& t) { printShows(t, false); }},
+    {"print-answered-si", [](Steps& t) { printShows(t, true); }},
 };
 
 // ---- Selections.
@@ -515,7 +562,7 @@ void PrintTo(const Group& g, std::ostream* os) { *os << g.name; }
 const Group Groups[] = {
     {"Cancel", Cancels}, {"Commit", Commits},   {"Undo", Undos},   {"NewDrawing", NewDrawings},
     {"Selection", Selections}, {"Settings", Settings}, {"Edits", Edits}, {"Fills", Fills},
-    {"Reuse", Reuses},   {"Selector", Selectors},
+    {"Reuse", Reuses},   {"Selector", Selectors}, {"Print", Prints},
 };
 
 }  // namespace
@@ -540,6 +587,12 @@ protected:
         ASSERT_TRUE(quarters.save(g_pictureFile, "BMP"));
         frameDialogs().showTextWriter = fakeTextWriter;
         registerListChooser(fakePictureList);
+        // A print goes to the PDF file of the installation, never to paper.
+        Printer::setSystemPrintingEnabled(false);
+    }
+    void TearDown() override {
+        Printer::setSystemPrintingEnabled(true);
+        velpo::test::EnvironmentFixture::TearDown();
     }
     // The environment opened afresh, as after the program's start: no snapshots, no work in
     // progress, no last object, every setting at its opening value.

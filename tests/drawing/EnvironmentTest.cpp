@@ -1,4 +1,7 @@
 #include "archive/ActionStore.h"
+#include "archive/ChoiceLists.h"
+#include "dialogs/QuadroSceltaColore.h"
+#include "dialogs/QuadroSettaggi.h"
 #include "dialogs/Registration.h"
 #include "drawing/AmbienteDisegno.h"
 #include "drawing/DrawingCommands.h"
@@ -6,6 +9,7 @@
 #include "drawing/ToolDialogs.h"
 #include "frame/MenuGenerale.h"
 #include "frame/QuadroMessaggi.h"
+#include "frame/ScreenSwitch.h"
 #include "frame/State.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
@@ -856,6 +860,70 @@ TEST_F(EnvironmentTest, UndoToAnEarlierStepKeepsTheLaterSnapshots) {
     EXPECT_TRUE(S.ActiveDrawingName.isEmpty());
     EXPECT_EQ(S.DrawingState, 2);
     EXPECT_EQ(snapshotCount(), 6);
+}
+
+// The background colour chosen on the settings panel stays the canvas's through Nuovo Disegno
+// and the undo back to the empty drawing; only Leggi Disegno brings back the grey.
+TEST_F(EnvironmentTest, TheBackgroundChosenOnThePanelOutlivesANewOrEmptiedDrawingButNotALoad) {
+    // "Prato" (5) of the active folder: one black line across the middle of the canvas.
+    S.DrawingsDatabase->exec("INSERT INTO Disegni (CodiceDisegno, NomeDisegno, CodiceCartella) VALUES (5, 'Prato', 7)");
+    ActionArray prato;
+    redim(prato, 1);
+    prato[1] = lineAt(2000, 5000, 12000, 5000);
+    writeActions(*S.DrawingsDatabase, "AzioniDisegni", "CodiceDisegno", 5, prato, 1);
+    registerListChooser([] { S.ChosenListItem = listEntry(ListDrawings, "Prato", 5); });
+    struct Case {
+        const char* what;
+        int colourButton;  // the colour chosen on the panel first
+        std::function<void(velpo::test::Script&)> command;
+        bool kept;  // the chosen colour stays, else the grey is back
+    };
+    const Case cases[] = {
+        {"Nuovo Disegno", 112,
+         [](velpo::test::Script& s) { s.call([] { env()->TastoDisegno_Click(119); }).key(Qt::Key_Left).enter(); },  // S I
+         true},
+        {"undo to the empty drawing", 104,
+         [](velpo::test::Script& s) {
+             s.call([] { env()->TastoDisegno_Click(118); }).key(Qt::Key_Left).enter();  // step 0
+             s.key(Qt::Key_Left).enter();                                               // OK
+         },
+         true},
+        {"Leggi Disegno", 107, [](velpo::test::Script& s) { s.call([] { env()->TastoDisegno_Click(130); }); }, false},
+    };
+    open(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VbColour chosen = QuadroSceltaColore1::paletteColour(c.colourButton);
+        auto s = script();
+        s.call([] { env()->TastoDisegno_Click(124); })
+            .call([] { velpo::test::findForm<QuadroSettaggi>()->Click(QuadroSettaggi::BackgroundButton); })
+            .call([&c] { velpo::test::findForm<QuadroSceltaColore1>()->Click(c.colourButton); })
+            .call([] { velpo::test::findForm<QuadroSettaggi>()->Click(QuadroSettaggi::CloseButton); })
+            .call([] {
+                // One line committed: a step on the time line.
+                env()->TastoDisegno_Click(101);
+                env()->TastoDisegno_Click(117);
+            });
+        s.call([&] {
+            ASSERT_EQ(S.BackgroundColour, chosen);
+            ASSERT_EQ(velpo::test::pixelAt(env()->canvas()->composedImage(), 0, 0), chosen);
+        });
+        c.command(s);
+        s.run();
+        const VbColour background = c.kept ? chosen : colours::LightGrey;
+        EXPECT_EQ(S.BackgroundColour, background);
+        EXPECT_EQ(env()->canvas()->backColour(), background);
+        const QImage shown = env()->canvas()->composedImage();
+        if (c.kept) {
+            EXPECT_EQ(S.ActionCount, 0);
+            EXPECT_EQ(pixelsOf(shown, background), shown.width() * shown.height());  // the empty canvas
+        } else {
+            EXPECT_EQ(S.ActiveDrawingName, "Prato");
+            EXPECT_EQ(pixelsOf(shown, chosen), 0);
+            EXPECT_EQ(pixelsOf(shown, background) + pixelsOf(shown, colours::Black), shown.width() * shown.height());
+            EXPECT_GT(pixelsOf(shown, colours::Black), 0);  // the line on the grey
+        }
+    }
 }
 
 TEST_F(EnvironmentTest, AFailedCommandEndsTheEditAndTheScanGoesOn) {
