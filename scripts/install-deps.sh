@@ -9,6 +9,7 @@ packages=(
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils
+  cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript
   xvfb xauth libx11-dev libxtst-dev libxrandr-dev x11-utils
   openbox
   dpkg-dev file lintian desktop-file-utils appstream man-db bsdextrautils

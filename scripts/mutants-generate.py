@@ -34,13 +34,13 @@ Two rules leave out faults that no test could tell apart by construction:
 
 Each fault is applied in a copy of the tree under build-mutants/ (one copy a worker, several at
 once), built, and tested: the test binary of the fault's own folder first, then the other test
-binaries, then the rest of the suite through ctest (the end-to-end and disk-full runs). Each copy
-first runs every stage without a fault: a copy where any stage fails tries nothing, and the times
-of that run set the time limits under a fault (four times the binary's own time, at least a
-minute; in the last stage, for each test without a limit of its own (the end-to-end tests have
-300 seconds), four times its longest test, at least two minutes, and for the whole stage four
-times its time, at least ten minutes). A fault is "caught" as soon as one of them fails or
-outlasts its limit, and its line says what caught it: `caught (velpo_drawing_tests)`,
+binaries, then the rest of the suite through ctest (the end-to-end, disk-full and print-queue
+runs, and the runs at a factor). Each copy first runs every stage without a fault: a copy where any stage fails tries
+nothing, and the times of that run set the time limits under a fault (four times the binary's own
+time, at least a minute; in the last stage, for each test without a limit of its own (the
+end-to-end tests have 300 seconds), four times its longest test, at least two minutes, and for the
+whole stage four times its time, at least ten minutes). A fault is "caught" as soon as one of them
+fails or outlasts its limit, and its line says what caught it: `caught (velpo_drawing_tests)`,
 `caught (timeout: velpo_drawing_tests)`, `caught (end to end EndToEnd.Name)`,
 `caught (timeout: end to end EndToEnd.Name)`. It is "MISSED" only when the whole suite passes,
 "no build" when the broken tree does not compile.
@@ -89,10 +89,11 @@ EQUIVALENT_LIST = os.path.join(HERE, "tests", "mutants-equivalent.txt")
 # window manager): kept apart from the equivalents, and out of the count as they are.
 UNREACHABLE_LIST = os.path.join(HERE, "tests", "mutants-unreachable.txt")
 JUDGED_LISTS = [(EQUIVALENT_LIST, "equivalent"), (UNREACHABLE_LIST, "cannot be reached here")]
-# The last stage: the real program end to end and the disk-full runners, through ctest. Its
-# fault-free run in each copy sets its limits under a fault: four times the longest test (at least
-# LastStageTestFloor seconds) for each test, four times the whole (at least LastStageFloor).
-LastStage = "EndToEnd|DiskFull"
+# The last stage: the real program end to end, the disk-full and print-queue runners and the runs
+# of the program drawn at a factor, through ctest. Its fault-free run in each copy sets its limits under a fault: four times the longest test
+# (at least LastStageTestFloor seconds) for each test, four times the whole (at least
+# LastStageFloor).
+LastStage = "EndToEnd|DiskFull|CupsPrinting|LargeScreenPlacement|ScaleBelowOnePlacement"
 LastStageBaselineTimeout = 1800
 LastStageTestFloor = 120
 LastStageFloor = 600
@@ -796,8 +797,8 @@ class Worker:
         return True
 
     def last_stage(self, log, test_limit=None, limit=None):
-        """The end-to-end and disk-full runs through ctest. Returns (what failed, or "" when all
-        passed, skipped ones included; the time of each test that passed)."""
+        """The end-to-end, disk-full and print-queue runs through ctest. Returns (what failed, or ""
+        when all passed, skipped ones included; the time of each test that passed)."""
         out = f"{log}.ctest"
         open(out, "w").close()
         status = run(["ctest", "--test-dir", self.build, "-R", LastStage, "-j", "4", "--timeout",
@@ -837,7 +838,7 @@ class Worker:
         procs = []
         for b in binaries:
             out = open(f"{log}.{b}", "wb")
-            p = subprocess.Popen([os.path.join(self.build, "tests", b), "--gtest_filter=-DiskFull*",
+            p = subprocess.Popen([os.path.join(self.build, "tests", b), "--gtest_filter=-DiskFull*:CupsPrinting*:LargeScreenPlacement*:ScaleBelowOnePlacement*",
                                   "--gtest_brief=1", "--gtest_fail_fast"], cwd=self.dir, env=self.env,
                                  stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
             procs.append((p, out, b))

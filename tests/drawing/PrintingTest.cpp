@@ -19,7 +19,15 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QDeadlineTimer>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QThread>
+#include <QTransform>
 #include <QtEndian>
+#include <tuple>
 
 using namespace velpo;
 using velpo::test::pixelAt;
@@ -556,5 +564,140 @@ TEST_F(PrintingTest, ThePrintedPageHeldAsAPictureForEachKindOfElement) {
         const QImage page = velpo::test::rasterisePdfPage(pdfPath(), velpo::test::PrintedPageDpi, &failure);
         ASSERT_FALSE(page.isNull()) << failure.toStdString();
         EXPECT_TRUE(velpo::test::matchesPicture(page, QStringLiteral("drawing/print/") + picture));
+    }
+}
+
+// Printing through a print queue: a CUPS of the test's own whose only printer, the default one, is
+// a CUPS-PDF queue that writes each job as a PDF file into a folder of the run
+// (tests/cups/with-cups.sh; run by velpo_cups_printing_tests, ctest -R CupsPrinting).
+class CupsPrinting : public PrintingTest {
+protected:
+    void SetUp() override {
+        PrintingTest::SetUp();
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+            GTEST_SKIP() << "no CUPS of the test's own (CUPS_SERVER not set): this suite runs only through "
+                            "velpo_cups_printing_tests (ctest -R CupsPrinting)";
+        queue_ = qEnvironmentVariable("VELPO_CUPS_QUEUE");
+        jobs_ = qEnvironmentVariable("VELPO_CUPS_OUTPUT");
+        ASSERT_FALSE(queue_.isEmpty() || jobs_.isEmpty()) << "VELPO_CUPS_QUEUE and VELPO_CUPS_OUTPUT come with CUPS_SERVER";
+        Printer::setSystemPrintingEnabled(true);
+    }
+    // What a command prints, or a test failure.
+    static QString run(const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(-1);
+        EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+    QStringList jobFiles() const { return QDir(jobs_).entryList({"*.pdf"}, QDir::Files); }
+    // Waits until the queue holds no job (the job that the print left there has finished, or
+    // failed) and gives the PDF file that the queue wrote, or an empty text when there is no
+    // one file; a queue still busy after a minute gives an empty text too.
+    QString waitForJobFile() const {
+        const QDeadlineTimer deadline(60000);
+        while (!run("lpstat", {"-o", queue_}).trimmed().isEmpty()) {
+            if (deadline.hasExpired()) return {};
+            QThread::msleep(100);
+        }
+        const QStringList files = jobFiles();
+        return files.size() == 1 ? jobs_ + "/" + files[0] : QString();
+    }
+    // The box of what is printed in the header's band (the first rows with ink from the top) and
+    // the box of what is printed below it.
+    struct Ink {
+        QRect header, drawing;
+    };
+    static Ink inkOf(const QImage& page) {
+        Ink ink;
+        bool headerDone = false;
+        for (int y = 0; y < page.height(); ++y) {
+            QRect row;
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 250) row |= QRect(x, y, 1, 1);
+            if (!headerDone && row.isEmpty() && !ink.header.isEmpty()) headerDone = true;
+            (headerDone ? ink.drawing : ink.header) |= row;
+        }
+        return ink;
+    }
+    QString queue_;
+    QString jobs_;  // where the queue writes the PDF of each job
+};
+
+// Answered NO and S I, the page that the default printer gets: one A4 page, which CUPS turns to
+// portrait with the landscape page on it turned a quarter, counterclockwise; turned back, it shows
+// the header and the drawing at their places in the printable area, as on the PDF file's page.
+TEST_F(CupsPrinting, TheDefaultPrinterGetsTheA4LandscapePageTurnedOnPortrait) {
+    ASSERT_EQ(Printer::systemPrinterName(), queue_);
+    // The printable area starts at the printer's own margins, and not at the PDF file's.
+    QPrinter printer(QPrinterInfo::printerInfo(queue_));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const QPointF printable = printer.pageLayout().paintRect(QPageLayout::Point).topLeft();
+    const double pdfMargin = 6.35 / 25.4 * 72;
+    const QPointF shift = (QPointF(pdfMargin, pdfMargin) - printable) * velpo::test::PrintedPageDpi / 72.0;
+
+    open();
+    const QString sixteen = velpo::test::samples::writeSixteenColours(root() + "/Sedici.bmp");
+    const std::vector<DrawingAction> actions = velpo::test::samples::drawing("all", sixteen);
+    redim(S.ActionList, actions.size());
+    for (std::size_t i = 0; i < actions.size(); ++i) S.ActionList[i + 1] = actions[i];
+    S.ActionCount = i16(actions.size());
+    env()->redrawWholeDrawing();
+    struct Case {
+        const char* picture;  // the page's picture, the same name as the PDF file's
+        const char* name;     // the drawing's name in the header
+        bool background;      // S I: the background colour printed too
+    };
+    const Case cases[] = {{"all", "Tutto  insieme", false}, {"all-background", "Tutto", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        S.ActiveDrawingName = QString::fromUtf8(c.name);
+        const auto printAnswering = [this, &c] {
+            if (c.background)
+                print({Qt::Key_Return, Qt::Key_Space, Qt::Key_Space, Qt::Key_Return});
+            else
+                print({Qt::Key_Return, Qt::Key_Return});
+        };
+        for (const QString& f : jobFiles()) QFile::remove(jobs_ + "/" + f);
+        printAnswering();
+        ASSERT_TRUE(systemMessages_.empty()) << systemMessages_[0].text.toStdString();
+        EXPECT_FALSE(QFile::exists(pdfPath()));  // the printer's, not the PDF file's
+        const QString job = waitForJobFile();
+        ASSERT_FALSE(job.isEmpty()) << "the queue " << queue_.toStdString() << " wrote no PDF file in " << jobs_.toStdString()
+                                    << " within a minute: " << run("lpstat", {"-l", "-p", queue_}).toStdString()
+                                    << "(the runner keeps the logs)";
+
+        const QString info = run("pdfinfo", {job});
+        EXPECT_TRUE(info.contains(QRegularExpression("\nPages: +1\n"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("\nPage size: +595 x 842 pts \\(A4\\)\n"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("\nPage rot: +0\n"))) << info.toStdString();
+        QString failure;
+        const QImage portrait = velpo::test::rasterisePdfPage(job, velpo::test::PrintedPageDpi, &failure);
+        ASSERT_FALSE(portrait.isNull()) << failure.toStdString();
+        EXPECT_EQ(portrait.size(), QSize(794, 1123));
+        const QImage page = portrait.transformed(QTransform().rotate(90));
+        EXPECT_TRUE(velpo::test::matchesPicture(page, QStringLiteral("drawing/print/cups/") + c.picture));
+
+        // The same page into the PDF file, as a machine without a printer prints it.
+        Printer::setSystemPrintingEnabled(false);
+        printAnswering();
+        Printer::setSystemPrintingEnabled(true);
+        ASSERT_TRUE(systemMessages_.empty()) << systemMessages_[0].text.toStdString();
+        const QImage pdfPage = velpo::test::rasterisePdfPage(pdfPath(), velpo::test::PrintedPageDpi, &failure);
+        ASSERT_FALSE(pdfPage.isNull()) << failure.toStdString();
+        EXPECT_TRUE(velpo::test::matchesPicture(pdfPage, QStringLiteral("drawing/print/") + c.picture));
+        QFile::remove(pdfPath());
+        const Ink printed = inkOf(page), filed = inkOf(pdfPage);
+        ASSERT_FALSE(printed.header.isEmpty() || printed.drawing.isEmpty());
+        for (const auto& [what, a, b] : {std::tuple{"header", printed.header, filed.header},
+                                         std::tuple{"drawing", printed.drawing, filed.drawing}}) {
+            SCOPED_TRACE(what);
+            EXPECT_NEAR(a.left(), b.left() - shift.x(), 1);
+            EXPECT_NEAR(a.top(), b.top() - shift.y(), 1);
+            EXPECT_NEAR(a.width(), b.width(), 1);
+            EXPECT_NEAR(a.height(), b.height(), 1);
+        }
     }
 }
