@@ -2,8 +2,12 @@
 
 #include "frame/MenuGenerale.h"
 #include "frame/State.h"
+#include "platform/Controls.h"
 #include "platform/System.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <map>
 
 namespace velpo {
@@ -27,6 +31,17 @@ Form* openMainMenu() {
     auto* menu = new MenuGenerale;
     menu->AttivaMenùGenerale();
     return menu;
+}
+
+void prepareMainMenuPaint() {
+    MenuGenerale menu;
+    for (HighlightFrame* f : menu.findChildren<HighlightFrame*>()) f->hide();
+    // At the screen's own resolution, where the pictures are kept at the size they are shown at.
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const qreal ratio = s ? s->devicePixelRatio() : 1.0;
+    QImage drawn((QSizeF(menu.size()) * ratio).toSize(), QImage::Format_RGB32);
+    drawn.setDevicePixelRatio(ratio);
+    menu.render(&drawn);
 }
 
 void switchScreen(ScanningWindow* from, ScreenKind to) {

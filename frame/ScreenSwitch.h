@@ -22,6 +22,10 @@ void switchScreen(ScanningWindow* from, ScreenKind to);
 
 // Opens a fresh main menu (prepared by AttivaMenùGenerale) and returns it, not yet shown.
 Form* openMainMenu();
+// Draws a main menu once off the screen, without its highlight, and lets it go: its pictures
+// and the faces of its texts are then ready for the first one painted on the screen. Start-up
+// does it while the databases' keys are derived, when it has nothing else to do.
+void prepareMainMenuPaint();
 
 // The list chooser, through ShowChoiceList. Returns false (after a beep) while none is
 // available.

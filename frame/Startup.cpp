@@ -206,6 +206,8 @@ void Main() {
         loading->showFullScreenFixed();
         loading->repaint();
     });
+    // While the keys are derived the main menu's first paint is prepared, off the screen.
+    if (openings) mainStep(112, [] { prepareMainMenuPaint(); });
 
     mainStep(160, [&] {
         if (!screenPasses()) {
