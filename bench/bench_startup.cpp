@@ -7,7 +7,7 @@
 // default), and with it fixed by --scale 1 (velpo_fixed_ms), which reads nothing of the screen
 // before the application connects to it; auto-fixed_ms is the difference of their medians (the
 // goal: within 10 ms).
-// Ten runs of each, taken in turn; the figures are the medians, and velpo/bare and
+// Thirty runs of each, taken in turn; the figures are the medians, and velpo/bare and
 // velpo/bare_open are their ratios (the goal: velpo within 1.3x of bare_open). The program
 // reports the moment of its first highlight only when its logging category velpo.firsthighlight
 // is on (QT_LOGGING_RULES); every moment is read on the monotonic clock that this process reads
@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
+#include <X11/Xlib.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -43,7 +44,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
-constexpr int Runs = 10;
+constexpr int Runs = 30;
 constexpr int DeadlineMs = 20000;
 constexpr int InstallDeadlineMs = 60000;
 const char* const Marker = "velpo-first-highlight ";
@@ -184,10 +185,15 @@ long long readMarked(int fd, const char* marker) {
     }
 }
 
-// A display of our own: Xvfb tells its number through -displayfd.
+// A display of our own: Xvfb tells its number through -displayfd. While the runs go on, this
+// process keeps a connection to it, as a desktop's own programs do: an X server that loses its
+// last client resets itself, and the first connection after that waits for the reset (tens of
+// milliseconds), so each start would otherwise pay for the end of the one before, and pay it in
+// whichever of its connections came first.
 struct VirtualDisplay {
     Child server;
     std::string name;
+    Display* held = nullptr;
     bool start() {
         int fds[2];
         if (pipe(fds) != 0) return false;
@@ -219,9 +225,14 @@ struct VirtualDisplay {
             number += ch;
         }
         name = ":" + number;
-        return !number.empty();
+        if (number.empty()) return false;
+        held = XOpenDisplay(name.c_str());
+        return held != nullptr;
     }
-    ~VirtualDisplay() { stop(server); }
+    ~VirtualDisplay() {
+        if (held) XCloseDisplay(held);
+        stop(server);
+    }
 };
 
 // Milliseconds from the exec to the marker, or -1.
@@ -265,8 +276,6 @@ void BM_StartupOverBareWindow(benchmark::State& state) {
     for (auto _ : state) {
         for (int run = 0; run < Runs; ++run) {
             const fs::path root = dir / ("run" + std::to_string(run));
-            fs::remove_all(root);
-            fs::copy(templateRoot, root, fs::copy_options::recursive);
             std::vector<std::string> env = displayEnv;
             env.push_back("VELPO_ROOT=" + root.string());
             std::vector<std::string> velpoEnv = env;
@@ -274,11 +283,21 @@ void BM_StartupOverBareWindow(benchmark::State& state) {
             velpoEnv.push_back("QT_LOGGING_RULES=velpo.firsthighlight.debug=true");
             velpoEnv.push_back("QT_MESSAGE_PATTERN=%{message}");
             velpoEnv.push_back("QT_FORCE_STDERR_LOGGING=1");
-            const double v = timeToMarker({VELPO_BINARY}, velpoEnv);
-            // A fresh root again, so that both starts find the same installation.
-            fs::remove_all(root);
-            fs::copy(templateRoot, root, fs::copy_options::recursive);
-            const double vf = timeToMarker({VELPO_BINARY, "--scale", "1"}, velpoEnv);
+            // Each of the two starts of the program finds a fresh installation; they take turns
+            // at going first.
+            auto startVelpo = [&](const std::vector<std::string>& argv) {
+                fs::remove_all(root);
+                fs::copy(templateRoot, root, fs::copy_options::recursive);
+                return timeToMarker(argv, velpoEnv);
+            };
+            double v = 0, vf = 0;
+            if (run % 2 == 0) {
+                v = startVelpo({VELPO_BINARY});
+                vf = startVelpo({VELPO_BINARY, "--scale", "1"});
+            } else {
+                vf = startVelpo({VELPO_BINARY, "--scale", "1"});
+                v = startVelpo({VELPO_BINARY});
+            }
             const double b = timeToMarker({selfPath(), "--bare-window"}, displayEnv);
             const double bo = timeToMarker({selfPath(), "--bare-window-opening"}, env);
             fs::remove_all(root);
