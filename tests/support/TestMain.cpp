@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
+#ifndef VELPO_TEST_BUILD_DIR
+#error "the test support is compiled with the build folder (tests/CMakeLists.txt)"
+#endif
 #ifndef VELPO_QT_PRINTING
 #error "the test sources are compiled with support/QtPrinting.h included first (tests/CMakeLists.txt)"
 #endif
@@ -57,6 +60,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Pictures of failures go to the build folder's test-output unless the run names another.
+    if (qEnvironmentVariableIsEmpty("VELPO_TEST_OUTPUT")) qputenv("VELPO_TEST_OUTPUT", VELPO_TEST_BUILD_DIR "/test-output");
+    // No printer of the machine is seen (a print system at an address where none answers): a
+    // print that would reach the system's printer goes to its PDF file whatever the machine has.
+    // Only the print-queue suite prints through a print system, the one its runner started.
+    if (qEnvironmentVariableIsEmpty("VELPO_CUPS_QUEUE"))
+        qputenv("CUPS_SERVER", VELPO_TEST_BUILD_DIR "/no-print-system.sock");
     // Every database these tests make and open derives its key in fewer rounds than the
     // program's own: the rounds are the engine's process-wide default, so the program's code is
     // the same, and its files keep the engine's real default, which the end-to-end runs (the
