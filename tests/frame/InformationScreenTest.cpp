@@ -249,9 +249,10 @@ TEST_F(InformationScreenTest, ADocumentOfAnotherFormatIsReportedWithItsPath) {
     script().call([] { open(); }).run();
     ASSERT_EQ(systemMessages_.size(), 1u);
     const QString text = systemMessages_[0].text;
-    EXPECT_TRUE(text.startsWith("ERRORE 321/2400: " + QString(QChar(13)) + "Formato di file non valido: " +
-                                informationDocumentPath()))
-        << text.toStdString();
+    // The path, and why the reader refused the document, in brackets.
+    EXPECT_EQ(text, "ERRORE 321/2400: \rFormato di file non valido: " + informationDocumentPath() +
+                        " (Il documento RTF è incompleto: mancano 1 chiusure di gruppo.)\r\rPremere il Tasto «OK» "
+                        "per CONTINUARE! ");
     EXPECT_EQ(screen(), nullptr);
     EXPECT_TRUE(findForm<MenuGenerale>());
 }

@@ -726,7 +726,8 @@ TEST(PlatformServicesTest, SliderTheTrackIsASunkenGrooveAcrossTheRange) {
         {10, 10, 12, shadow}, {10, 100, 11, dark},  {10, 100, 12, shadow}, {10, 100, 13, back},
         {10, 100, 14, back},  {10, 100, 15, light}, {10, 100, 10, back},  {10, 100, 16, back},
         {0, 190, 11, light},  {0, 190, 13, light},  {0, 190, 15, light},  {0, 189, 12, shadow},
-        {0, 189, 11, dark},   {0, 191, 11, back},   {0, 190, 12, light},
+        {0, 189, 11, dark},   {0, 191, 11, back},   {0, 190, 12, light},  {0, 190, 16, back},
+        {10, 9, 16, back},    {0, 191, 15, back},   {10, 8, 15, back},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
