@@ -344,6 +344,11 @@ TEST_F(UndoTimelineTest, CaptionsSliderAndTimeLineAreLaidOutAndColoured) {
         EXPECT_EQ(w->slider()->tickFrequency(), 1);
         EXPECT_TRUE(w->slider()->isVisible());
         EXPECT_TRUE(w->timeline()->isVisible());
+        // Over the whole window, the slider included, the pointer is the environment's arrow.
+        for (const QWidget* under : {static_cast<const QWidget*>(w), static_cast<const QWidget*>(w->slider())}) {
+            EXPECT_EQ(under->cursor().shape(), Qt::BitmapCursor);
+            EXPECT_EQ(under->cursor().hotSpot(), QPoint(5, 3));
+        }
         struct Caption {
             int index;
             const char* text;

@@ -176,6 +176,34 @@ TEST(PictureSurfaceTest, ShapesExactPixels) {
          "............\n"
          ".........#..\n"
          "............\n"},
+        {"flat boxes are lines: one row, one column",
+         [](PictureSurface& s) {
+             s.box(2, 1, 8, 1);
+             s.box(10, 2, 10, 6);
+         },
+         "............\n"
+         "..#######...\n"
+         "..........#.\n"
+         "..........#.\n"
+         "..........#.\n"
+         "..........#.\n"
+         "..........#.\n"
+         "............\n"
+         "............\n"},
+        {"a one-pixel box with a three-pixel pen is the pen's dot",
+         [](PictureSurface& s) {
+             s.setDrawWidth(3);
+             s.box(5, 5, 5, 5);
+         },
+         "............\n"
+         "............\n"
+         "............\n"
+         "............\n"
+         "....###.....\n"
+         "....###.....\n"
+         "....###.....\n"
+         "............\n"
+         "............\n"},
         {"two-pixel box: the pen's second pixel lies right of and below the edge",
          [](PictureSurface& s) {
              s.setDrawWidth(2);
