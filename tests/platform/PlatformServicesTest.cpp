@@ -521,6 +521,17 @@ TEST(PlatformServicesTest, SliderTicksAndThumbAsDrawn) {
         EXPECT_EQ(img.pixel(cx + 5, 15), qRgb(64, 64, 64));  // its shadowed right side
         EXPECT_EQ(img.pixel(cx + 4, 15), qRgb(128, 128, 128));
         EXPECT_EQ(img.pixel(cx - 5, 15), qRgb(255, 255, 255));
+        // Its straight sides end 8 pixels above the ticks (row 25), where its point begins, which
+        // reaches down to 3 pixels above them (row 30).
+        const struct {
+            int dx, y;
+            QRgb colour;
+        } edges[] = {
+            {-5, 25, qRgb(255, 255, 255)}, {-5, 26, qRgb(0, 128, 128)}, {5, 25, qRgb(64, 64, 64)},
+            {5, 26, qRgb(0, 128, 128)},    {4, 25, qRgb(128, 128, 128)}, {4, 26, qRgb(64, 64, 64)},
+            {0, 30, qRgb(64, 64, 64)},     {0, 31, qRgb(0, 128, 128)},   {-1, 29, qRgb(255, 255, 255)},
+        };
+        for (const auto& e : edges) EXPECT_EQ(img.pixel(cx + e.dx, e.y), e.colour) << e.dx << ", " << e.y;
     }
 }
 
