@@ -204,6 +204,21 @@ TEST(PictureSurfaceTest, ShapesExactPixels) {
          "....###.....\n"
          "............\n"
          "............\n"},
+        {"flat ellipses drawn with a wide pen are wide lines",
+         [](PictureSurface& s) {
+             s.setDrawWidth(3);
+             s.circle(5, 2, 3, {}, {}, {}, 0);
+             s.circle(9, 5, 2, {}, {}, {}, std::numeric_limits<double>::infinity());
+         },
+         "............\n"
+         ".#########..\n"
+         ".##########.\n"
+         ".##########.\n"
+         "........###.\n"
+         "........###.\n"
+         "........###.\n"
+         "........###.\n"
+         "........###.\n"},
         {"two-pixel box: the pen's second pixel lies right of and below the edge",
          [](PictureSurface& s) {
              s.setDrawWidth(2);
