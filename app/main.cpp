@@ -134,9 +134,8 @@ QString namedPlatform;
 
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        const QString& platform = namedPlatform;
         const QString display = qEnvironmentVariable("DISPLAY");
-        printError(!platform.isEmpty() ? QStringLiteral("the display cannot be opened (platform %1)").arg(platform)
+        printError(!namedPlatform.isEmpty() ? QStringLiteral("the display cannot be opened (platform %1)").arg(namedPlatform)
                    : !display.isEmpty() ? QStringLiteral("the display %1 cannot be opened").arg(display)
                                         : QStringLiteral("the display cannot be opened"));
         std::fflush(stderr);

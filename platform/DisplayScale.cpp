@@ -21,9 +21,9 @@ double g_scale = 1.0;
 bool g_centred = false;
 QSize g_screenPixels;  // the screen read before the factor was chosen, when it was
 
-// The connection the screen was read through. It stays open until the application has made its
-// own: an X server makes a connection that closely follows another's close wait tens of
-// milliseconds, a third of the whole start-up.
+// The connection the screen was read through, open until the application has made its own (see
+// releaseScreenProbe): on a server with no other client, its close would reset the server and
+// make the application's connection wait tens of milliseconds, a third of the whole start-up.
 Display* g_probe = nullptr;
 
 // The size in pixels of the screen Qt will take for its primary one (see fittedOutputSize), else

@@ -58,8 +58,9 @@ std::optional<DisplayScaleChoice> parseDisplayScale(const QString& text, const Q
 bool prepareDisplayScale(const QString& requested, QString* error);
 
 // Closes the X connection through which prepareDisplayScale read the screen. It is kept open
-// until the application object has made its own connection, so that the X server does not make
-// that one wait as it does a connection that closely follows another's close.
+// until the application object has made its own connection: closed before, it may be the
+// server's last client, and an X server that loses its last client resets itself and makes the
+// next connection wait for the reset.
 void releaseScreenProbe();
 
 // The factor chosen, 1 when the program is drawn as it is laid out.
