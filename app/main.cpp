@@ -135,9 +135,12 @@ QString namedPlatform;
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         const QString display = qEnvironmentVariable("DISPLAY");
-        printError(!namedPlatform.isEmpty() ? QStringLiteral("the display cannot be opened (platform %1)").arg(namedPlatform)
-                   : !display.isEmpty() ? QStringLiteral("the display %1 cannot be opened").arg(display)
-                                        : QStringLiteral("the display cannot be opened"));
+        if (!namedPlatform.isEmpty())
+            printError(QStringLiteral("the display cannot be opened (platform %1)").arg(namedPlatform));
+        else if (!display.isEmpty())
+            printError(QStringLiteral("the display %1 cannot be opened").arg(display));
+        else
+            printError(QStringLiteral("the display cannot be opened"));
         std::fflush(stderr);
         _exit(NoDisplayStatus);
     }

@@ -187,8 +187,9 @@ void VirtualScreen::reserveBottomPanel(int height) {
     const Window root = DefaultRootWindow(dpy_);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(dpy_, DefaultScreen(dpy_));
-    const Window panel = XCreateWindow(dpy_, root, 0, size_.height() - height, unsigned(size_.width()), unsigned(height), 0,
-                                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    const Window panel = XCreateWindow(dpy_, root, 0, size_.height() - height, unsigned(size_.width()),
+                                       unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
+                                       &attributes);
     XStoreName(dpy_, panel, "panel");
     // It stands where it is made, along the bottom edge, not where the manager would place it.
     XSizeHints hints{};
@@ -224,7 +225,8 @@ void VirtualScreen::reserveBottomPanel(int height) {
         if (seen)
             what = std::to_string(seen->x()) + ", " + std::to_string(seen->y()) + ", " + std::to_string(seen->width()) +
                    " x " + std::to_string(seen->height());
-        throw std::runtime_error("the window manager did not take the panel's strip out of its work area (" + what + ")");
+        throw std::runtime_error("the window manager did not take the panel's strip out of its work area (" + what +
+                                 ")");
     }
 }
 

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     if (platform.isEmpty() || platform == "offscreen") {
         static QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/velpo-screens-XXXXXX.json"));
         if (screens.open()) {
-            screens.write(QStringLiteral(R"({"screens":[{"name":"test","x":0,"y":0,"width":%1,"height":%2,"dpi":96,"dpr":1}]})")
+            screens.write(QStringLiteral(R"({"screens":[{"name":"test","x":0,"y":0,"width":%1,"height":%2,)"
+                                         R"("dpi":96,"dpr":1}]})")
                               .arg(screen.width())
                               .arg(screen.height())
                               .toUtf8());
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
         }
     }
     // Pictures of failures go to the build folder's test-output unless the run names another.
-    if (qEnvironmentVariableIsEmpty("VELPO_TEST_OUTPUT")) qputenv("VELPO_TEST_OUTPUT", VELPO_TEST_BUILD_DIR "/test-output");
+    if (qEnvironmentVariableIsEmpty("VELPO_TEST_OUTPUT"))
+        qputenv("VELPO_TEST_OUTPUT", VELPO_TEST_BUILD_DIR "/test-output");
     // No printer of the machine is seen (a print system at an address where none answers): a
     // print that would reach the system's printer goes to its PDF file whatever the machine has.
     // Only the print-queue suite prints through a print system, the one its runner started.
