@@ -1,6 +1,7 @@
 // The small services under every window: error numbers and their texts, colours, twips, the end
 // of the program and the report of an error no trap caught, files and folders, the single
-// instance lock, the pointer, beeps, the screen, the slider, the test clock and the scan.
+// instance lock, the pointer, beeps, the screen, the slider, the test clock, the scan, and the
+// scan's pace on the real clock.
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Colour.h"
@@ -14,12 +15,15 @@
 #include <QCryptographicHash>
 #include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -662,6 +666,60 @@ TEST(PlatformServicesTest, ScanStartKeepsARestartedScansPhaseAndStepAndReadsTheP
     p.clock.advance(1);
     EXPECT_EQ(p.st.ScanPosition, 15);
     EXPECT_EQ(p.paceReads, 6);
+}
+
+// The pace set on the settings screen, kept on the real clock: the highlight rests as long as the
+// system's steady clock says. Not a timed test: each reading of the real clock is bracketed by
+// readings of the steady clock, so the real clock's interval is bounded on both sides and no
+// delay of a busy machine can break a bound, while a clock running at half or double speed
+// always does. The highlight's rest is held on the tick counter by the scan (a step only once
+// the full pace has passed on it), and from above by the timer, armed for no more than the pace.
+TEST(PlatformServicesTest, ScanThePaceOnTheRealClockIsThePaceOfTheSystemsSteadyClock) {
+    ASSERT_EQ(typeid(velpo::clock()), typeid(RealClock));
+    using Steady = std::chrono::steady_clock;
+    struct Show {
+        Steady::time_point before;
+        std::uint32_t tick;
+        Steady::time_point after;
+    };
+    constexpr std::uint32_t pace = 300;
+    std::vector<Show> shows;
+    ScanState st;
+    st.ScanPosition = 1;
+    QEventLoop loop;
+    ScanController* self = nullptr;
+    ScanController scan{st, ScanController::Hooks{[&] {
+                                                      Show s;
+                                                      s.before = Steady::now();
+                                                      s.tick = velpo::clock().tickCount();
+                                                      s.after = Steady::now();
+                                                      shows.push_back(s);
+                                                      if (shows.size() == 2) {
+                                                          self->stop();
+                                                          loop.quit();
+                                                      }
+                                                  },
+                                                  [&] { ++st.ScanPosition; }, [&] { --st.ScanPosition; },
+                                                  [] { return pace; }}};
+    self = &scan;
+    scan.start();
+    // The first rest's timer is due within the pace, never later.
+    std::vector<int> armed;
+    for (const QTimer* t : dynamic_cast<QObject&>(velpo::clock()).findChildren<QTimer*>())
+        if (t->isActive()) armed.push_back(t->remainingTime());
+    ASSERT_EQ(armed.size(), 1u);
+    EXPECT_GE(armed[0], 0);
+    EXPECT_LE(armed[0], int(pace));
+    loop.exec();
+    ASSERT_EQ(shows.size(), 2u);
+    EXPECT_EQ(st.ScanPosition, 2);
+    const std::uint32_t rested = shows[1].tick - shows[0].tick;
+    EXPECT_GE(rested, pace);
+    // The tick counter counts whole milliseconds, so each of its two readings may lag its true
+    // time by up to one.
+    const auto ms = [](Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    EXPECT_GE(double(rested), ms(shows[1].before - shows[0].after) - 1);
+    EXPECT_LE(double(rested), ms(shows[1].after - shows[0].before) + 1);
 }
 
 TEST(PlatformServicesTest, ScanAStepThatStopsTheScanShowsNothingMore) {
