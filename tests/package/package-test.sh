@@ -126,6 +126,38 @@ EOF
     expect_equal "velpo --install-if-missing: output" "Velpo installed in $root" "$out"
     [ -f "$root/Sistema/Impostazioni.ini" ] || fail "velpo --install-if-missing made no settings file"
 
+    # An installation that cannot be made, under a read-only parent: its one line, status 1 (a
+    # package hook or a script must not take it for made), and nothing made, for both options.
+    # No mode bits stop root, so as root the parent is a read-only file system mounted in a mount
+    # namespace of the run's own; otherwise it is a folder of mode 555.
+    local parent=$scratch/read-only ro_run=()
+    mkdir "$parent"
+    if [ "$(id -u)" -ne 0 ]; then
+        chmod 555 "$parent"
+    else
+        local ns
+        for ns in "--mount" "--user --map-root-user --mount"; do
+            # shellcheck disable=SC2086
+            if unshare $ns true 2>/dev/null; then
+                # shellcheck disable=SC2016,SC2206
+                ro_run=(unshare $ns sh -c 'mount -t tmpfs -o ro,size=64k velpo-read-only "$0" && exec "$@"' "$parent")
+                break
+            fi
+        done
+        [ ${#ro_run[@]} -gt 0 ] || fail "no read-only parent can be made here: unshare makes no mount namespace"
+    fi
+    if [ ${#ro_run[@]} -gt 0 ] || [ "$(id -u)" -ne 0 ]; then
+        for option in --install --install-if-missing; do
+            run_without_display VELPO_ROOT="$parent/root" -- "${ro_run[@]}" "$bin" "$option"
+            expect_equal "velpo $option under a read-only parent: status" 1 "$status"
+            expect_equal "velpo $option under a read-only parent: output" "" "$out"
+            expect_equal "velpo $option under a read-only parent: error line" \
+                "Installation failed (76): Impossibile creare la cartella $parent/root/Sistema" "$err"
+        done
+        [ -z "$(ls -A "$parent")" ] || fail "a failed installation left $(ls -A "$parent") in $parent"
+    fi
+    chmod 755 "$parent"
+
     rm -rf "$scratch"
     finish
 }
