@@ -1,6 +1,9 @@
 // The element commands: take an element (121), duplicate the last (122), show the last object
 // again (125), write a text (128) and import a picture (129).
+#include "archive/ActionStore.h"
 #include "dialogs/ElementCommandsFixture.h"
+
+#include <set>
 
 class ElementCommandsTest : public ElementCommandsFixture {};
 
@@ -105,9 +108,55 @@ TEST_F(ElementCommandsTest, TakenElementIsEditedInPlaceAndReplacedByTheCommit) {
     EXPECT_EQ(f.ReEditedAction, 0);
     EXPECT_EQ(S.UndoCode, 1000001);
     // The next new element is appended again.
+    S.LineColour = colours::Green;  // found on the canvas by its colour below
     env()->TastoDisegno_Click(101);
     env()->TastoDisegno_Click(117);
-    EXPECT_EQ(S.ActionCount, 4);
+    ASSERT_EQ(S.ActionCount, 4);
+
+    // The last element, where the selector opens: the usual correction. The commit puts it back
+    // in its own place, and the next new element comes after it.
+    const DrawingAction line = S.ActionList[4];
+    ASSERT_EQ(line.TipoAzione, KindLine);
+    script()
+        .call([] { env()->TastoDisegno_Click(121); })
+        .call([] {
+            ASSERT_TRUE(selector());
+            EXPECT_EQ(selector()->activeNumberLabel()->text(), "0004");
+            selector()->Click(101);
+        })
+        .run();
+    EXPECT_EQ(S.ElementButton, 101);
+    EXPECT_EQ(f.ReEditedAction, 4);
+    env()->fields().NewElement.YInizio = env()->fields().NewElement.YFine = 8000;  // moved down
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(S.ActionCount, 4);
+    DrawingAction moved = line;
+    moved.YInizio = moved.YFine = 8000;
+    EXPECT_EQ(S.ActionList[4], moved);
+    EXPECT_EQ(f.ReEditedAction, 0);
+    EXPECT_EQ(S.UndoCode, 1000003);
+    S.LineColour = colours::Black;
+    env()->TastoDisegno_Click(103);
+    env()->TastoDisegno_Click(117);
+    ASSERT_EQ(S.ActionCount, 5);
+    EXPECT_EQ(S.ActionList[4], moved);
+    EXPECT_EQ(S.ActionList[5].TipoAzione, KindRectangle);
+    // On the canvas the line stands only where it was moved to: level, two pixels wide.
+    const QImage& canvas = env()->canvas()->persistentImage();
+    std::set<int> rows;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (fromArgb32(canvas.pixel(x, y)) == colours::Green) rows.insert(y);
+    const int row = env()->canvas()->pixelRow(8000);
+    EXPECT_EQ(S.ActionList[4].SpessLinea, 2);
+    EXPECT_EQ(rows, (std::set<int>{row, row + 1}));
+    // Saved, the stored rows are the drawing's five, the line in its own place.
+    g_writer.answer = {QStringLiteral("Casa")};
+    script().call([] { env()->TastoDisegno_Click(131); }).enter().enter().run();  // S I, then the confirmation
+    ASSERT_EQ(S.ActiveDrawingName, "Casa");
+    const ActionArray stored = readActions(*S.DrawingsDatabase, "AzioniDisegni", "CodiceDisegno", S.ActiveDrawingCode);
+    ASSERT_EQ(stored.size(), 6u);
+    for (std::size_t i = 1; i <= 5; ++i) EXPECT_EQ(stored[i], S.ActionList[i]) << i;
 }
 
 TEST_F(ElementCommandsTest, CancelLeavesTheTakenElementAndChiudiChangesNothing) {
