@@ -6,6 +6,7 @@
 #include "drawing/Printing.h"
 #include "drawing/ToolDialogs.h"
 #include "frame/DialogRegistry.h"
+#include "frame/MenuGenerale.h"
 #include "frame/QuadroMessaggi.h"
 #include "frame/ScreenSwitch.h"
 #include "frame/State.h"
@@ -476,6 +477,85 @@ TEST_F(LoadSaveTest, AnUndoneNamedDrawingIsSavedOverItsOwnRowAndPrintedUnderItsN
         EXPECT_EQ(S.LoadedActionCount, undoneCount);
         EXPECT_EQ(S.LoadedActions, undone);
     }
+}
+
+// Closed with OK, the environment leaves nothing of the drawing behind: the next opening starts
+// an unnamed drawing that was never saved, whatever the one before was called.
+TEST_F(LoadSaveTest, AfterCloseTheNextOpeningStartsAnUnnamedNeverSavedDrawing) {
+    QImage page;
+    Printer::setPageHook([&page](const QImage& p) { page = p; });
+    struct HookOff {
+        ~HookOff() { Printer::setPageHook(nullptr); }
+    } hookOff;
+    // The printed page's header: the strip above the drawing's picture (144 dpi, the picture
+    // from y 80).
+    const auto printedHeader = [&] {
+        page = QImage();
+        script().call([] { env()->TastoDisegno_Click(132); }).enter().enter().run();  // OK, then NO
+        return page.isNull() ? QImage() : page.copy(0, 0, page.width(), 80);
+    };
+    QStringList presets;  // what the text writer showed, each time it opened
+    frameDialogs().showTextWriter = [&] {
+        presets << (S.TextLineCount > 0 ? S.TextLines[1] : QString());
+        velpo::test::answerWithNextName(names);
+    };
+    int listsOpened = 0;
+    registerListChooser([&] {
+        ++listsOpened;
+        S.ChosenListItem = chosenRow;
+    });
+
+    drawLines(1);
+    const QImage unnamedHeader = printedHeader();
+    ASSERT_FALSE(unnamedHeader.isNull());
+    names = {"Casa"};
+    script().call([] { env()->TastoDisegno_Click(131); }).enter().enter().run();  // S I, the confirmation
+    ASSERT_EQ(S.ActiveDrawingName, "Casa");
+    ASSERT_EQ(S.DrawingState, 1);
+    ASSERT_FALSE(printedHeader() == unnamedHeader);
+
+    // Chiudi l'Ambiente di Disegno, OK; then Disegno on the main menu.
+    script().call([] { env()->TastoDisegno_Click(133); }).key(Qt::Key_Left).enter().run();  // from Annulla to OK
+    ASSERT_EQ(env(), nullptr);
+    script().call([] { findForm<MenuGenerale>()->Click(101); }).run();
+    ASSERT_TRUE(env());
+    EXPECT_EQ(S.ActiveDrawingName, "");
+    EXPECT_EQ(S.ActiveDrawingCode, 0);
+    EXPECT_EQ(S.DrawingState, 2);
+    EXPECT_EQ(env()->drawingNameLabel()->text(), "");
+    drawLines(1);
+
+    // A print names no drawing.
+    EXPECT_EQ(printHeaderLine(S.ActiveDrawingName, S.ActiveFolderName),
+              "NOME DISEGNO:  « Non Assegnato »  #   CARTELLA:  « " + S.ActiveFolderName + " ».");
+    EXPECT_TRUE(printedHeader() == unnamedHeader) << "the printed header names a drawing";
+
+    // Leggi Disegno goes straight to the list, with no warning that work would be lost.
+    S.MessageText.clear();
+    chosenRow.clear();  // left without a choice
+    script().call([] { env()->TastoDisegno_Click(130); }).run();
+    EXPECT_EQ(listsOpened, 1);
+    EXPECT_EQ(S.MessageText, "");
+    EXPECT_EQ(S.ActionCount, 1);
+
+    // Salva Disegno asks for a name with an empty writer, and stores a second drawing.
+    presets.clear();
+    names = {"Orto"};
+    QStringList shown;
+    script()
+        .call([] { env()->TastoDisegno_Click(131); })
+        .call([&] { shown << S.MessageText; })
+        .enter()  // S I
+        .call([&] { shown << S.MessageText; })
+        .enter()
+        .run();
+    EXPECT_EQ(presets, QStringList{""});
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "Salvare il Disegno?");
+    EXPECT_TRUE(shown[1].startsWith("Il Disegno è stato correttamente salvato")) << shown[1].toStdString();
+    EXPECT_EQ(storedDrawings(), 2);
+    EXPECT_EQ(S.ActiveDrawingName, "Orto");
+    EXPECT_EQ(S.DrawingsDatabase->scalar("SELECT NomeDisegno FROM Disegni WHERE CodiceDisegno = 1"), "Casa");
 }
 
 TEST_F(LoadSaveTest, ANameThatOnlyAnotherFolderHoldsIsAccepted) {
