@@ -15,17 +15,24 @@
 #include "frame/State.h"
 #include "frame/VideaAvanzamento.h"
 #include "platform/DisplayScale.h"
+#include "platform/PictureSurface.h"
 #include "platform/System.h"
+#include "support/Fixtures.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <set>
 
 using namespace velpo;
 using velpo::test::env;
 using velpo::test::findForm;
+using velpo::test::shape;
+using velpo::test::twoPoint;
 
 namespace {
 
@@ -154,6 +161,55 @@ protected:
     }
 };
 
+namespace {
+
+// A surface that shows a drawing, as it is painted on its window at the factor: its own picture
+// enlarged, each pixel on the screen of the colour of a pixel of the picture that it covers (the
+// nearest, as Qt enlarges a window), so that no colour shows that the picture lacks. Smoothing
+// would mix the colours of neighbouring pixels.
+void expectShownPixelForPixel(PictureSurface* surface, double factor) {
+    ASSERT_TRUE(surface);
+    const QImage own = surface->composedImage().convertToFormat(QImage::Format_RGB32);
+    const QPixmap grabbed = surface->grab();
+    ASSERT_EQ(grabbed.devicePixelRatio(), factor);
+    const QImage shown = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(qRound(own.width() * factor), qRound(own.height() * factor)));
+    std::set<QRgb> ownColours, shownColours;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) ownColours.insert(own.pixel(x, y));
+    ASSERT_GE(ownColours.size(), 3u) << "a drawing of a few colours";
+    // The pixels of the picture that the screen's pixel p covers: from p / factor up to, not
+    // including, (p + 1) / factor.
+    const auto covered = [factor](int p, int size) {
+        const int first = int(std::floor(p / factor));
+        const int last = std::min(size - 1, int(std::ceil((p + 1) / factor)) - 1);
+        return std::pair{first, std::max(first, last)};
+    };
+    int wrong = 0;
+    QString firstWrong;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto [top, bottom] = covered(y, own.height());
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb c = shown.pixel(x, y);
+            shownColours.insert(c);
+            const auto [left, right] = covered(x, own.width());
+            bool found = false;
+            for (int v = top; v <= bottom && !found; ++v)
+                for (int u = left; u <= right && !found; ++u) found = own.pixel(u, v) == c;
+            if (!found && wrong++ == 0)
+                firstWrong = QStringLiteral("(%1, %2) shows #%3").arg(x).arg(y).arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        }
+    }
+    QStringList lacking;
+    for (QRgb c : shownColours)
+        if (!ownColours.count(c)) lacking << QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    EXPECT_TRUE(lacking.isEmpty()) << lacking.size() << " colours the picture lacks: "
+                                   << lacking.mid(0, 8).join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(wrong, 0) << "pixels of no pixel they cover, the first at " << firstWrong.toStdString();
+}
+
+}  // namespace
+
 class LargeScreenPlacement : public ScaledPlacement {
 protected:
     void SetUp() override {
@@ -174,5 +230,35 @@ protected:
 };
 
 TEST_F(LargeScreenPlacement, EachWindowStandsWhereItStandsInTheLayout) { expectEachWindowInItsLayoutPlace(); }
+
+// The canvas keeps its pixels on the larger screen, and so does the element selector's preview.
+TEST_F(LargeScreenPlacement, TheCanvasAndThePreviewShowTheirPixelsEnlargedUnsmoothed) {
+    begin(3);
+    DrawingAction box = twoPoint(KindRectangle, 2000, 2000, 6000, 5000);
+    box.ColLinea = colours::Blue;
+    box.FlagPienoVuoto = 1;
+    DrawingAction fill = shape(KindFill, 4000, 3500, 0, 0);
+    fill.FlagPienoVuoto = 2;
+    fill.ColZona = colours::Yellow;
+    DrawingAction line = twoPoint(KindLine, 500, 9000, 13000, 700);
+    line.ColLinea = colours::Red;
+    DrawingAction ellipse = shape(KindEllipse, 10000, 6000, 2500, 1500);
+    ellipse.ColLinea = colours::Black;
+    for (DrawingAction* a : {&box, &line, &ellipse}) a->SpessLinea = 1;
+    redim(S.ActionList, 4);
+    S.ActionCount = 4;
+    S.ActionList[1] = box, S.ActionList[2] = fill, S.ActionList[3] = line, S.ActionList[4] = ellipse;
+    env()->redrawWholeDrawing();
+    expectShownPixelForPixel(env()->canvas(), 1.40625);
+    script()
+        .call([] { ChooseElement(); })
+        .call([] {
+            auto* selector = findForm<QuadroSelectPrimitiva>();
+            ASSERT_TRUE(selector);
+            expectShownPixelForPixel(selector->preview(), 1.40625);
+        })
+        .allowModalAtEnd()
+        .run();
+}
 
 TEST_F(ScaleBelowOnePlacement, EachWindowStandsWhereItStandsInTheLayout) { expectEachWindowInItsLayoutPlace(); }
