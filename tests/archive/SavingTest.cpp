@@ -99,11 +99,19 @@ TEST_F(SavingTest, SavingAgainOverwritesAndSaveAsNewAddsASecondDrawing) {
     drawing("Casa", 10);
     ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::red)));
     ASSERT_EQ(S.ActiveDrawingCode, 1);
+    // Saved again under its own name, as a user saves the work of the day: its rows and its
+    // bitmap are replaced.
+    drawing("Casa", 6);
+    ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::yellow)));
+    EXPECT_EQ(S.ActiveDrawingCode, 1);
+    EXPECT_EQ(count(S.DrawingsTable), 1);
+    EXPECT_EQ(actionsOf(1), 6);
+    EXPECT_EQ(QImage(folderDir() + "/Casa.bmp").pixelColor(1, 1), QColor(Qt::yellow));
     drawing("Casa nuova", 4);
     ASSERT_TRUE(SaveDrawing(test::solidPicture(Qt::blue)));
     EXPECT_EQ(S.ActiveDrawingCode, 1);
     EXPECT_EQ(count(S.DrawingsTable), 1);
-    EXPECT_EQ(actionsOf(1), 4);  // 10 dropped to 4: the old rows are gone
+    EXPECT_EQ(actionsOf(1), 4);  // 6 dropped to 4: the old rows are gone
     EXPECT_EQ(QImage(folderDir() + "/Casa nuova.bmp").pixelColor(1, 1), QColor(Qt::blue));
     EXPECT_TRUE(QFile::exists(folderDir() + "/Casa.bmp"));  // the earlier name's bitmap stays
 

@@ -203,21 +203,29 @@ TEST_F(PrintingTest, NewDrawingAnsweredNoKeepsAllAndSIStartsAnEmptyUnnamedDrawin
     EXPECT_EQ(beepCount(), beeps + 1);
 }
 
-TEST_F(PrintingTest, NewDrawingIsRefusedWhileWorkIsInProgress) {
+// Nuovo Disegno, Leggi Disegno and Salva Disegno wait for the element, the edit or the active
+// object in progress: each only beeps, asks nothing and stores nothing.
+TEST_F(PrintingTest, NewLoadAndSaveAreRefusedWhileWorkIsInProgress) {
     open();
     boxWithFloodAround();
+    const auto stored = [] { return S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM Disegni").toInt(); };
+    const int storedBefore = stored();
     enum { Element, Edit, Object };
-    for (int state : {Element, Edit, Object}) {
-        S.ElementButton = S.ModifyButton = S.ObjectMode = 0;
-        if (state == Element) S.ElementButton = 103;
-        if (state == Edit) S.ModifyButton = 113;
-        if (state == Object) S.ObjectMode = 1;
-        S.MessageText.clear();
-        const int beeps = beepCount();
-        script().call([] { env()->TastoDisegno_Click(119); }).run();  // a question left open fails
-        EXPECT_EQ(beepCount(), beeps + 1) << state;
-        EXPECT_TRUE(S.MessageText.isEmpty()) << state;
-        EXPECT_EQ(S.ActionCount, 2) << state;
+    for (int command : {119, 130, 131}) {
+        for (int state : {Element, Edit, Object}) {
+            SCOPED_TRACE(testing::Message() << command << " in state " << state);
+            S.ElementButton = S.ModifyButton = S.ObjectMode = 0;
+            if (state == Element) S.ElementButton = 103;
+            if (state == Edit) S.ModifyButton = 113;
+            if (state == Object) S.ObjectMode = 1;
+            S.MessageText.clear();
+            const int beeps = beepCount();
+            script().call([command] { env()->TastoDisegno_Click(command); }).run();  // a question left open fails
+            EXPECT_EQ(beepCount(), beeps + 1);
+            EXPECT_TRUE(S.MessageText.isEmpty());
+            EXPECT_EQ(S.ActionCount, 2);
+            EXPECT_EQ(stored(), storedBefore);
+        }
     }
 }
 
