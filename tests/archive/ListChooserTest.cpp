@@ -1133,17 +1133,25 @@ TEST_F(ListChooserTest, EmptyRowsAndDisabledButtonsDoNothing) {
 TEST_F(ListChooserTest, OkLeavesTheSelectedRowAsItIsShown) {
     S.ActiveFolderName = QStringLiteral("\u00B7Disegni Generale");
     const QStringList rows = numberedRows(23);
-    script()
-        .call([&] { openRows(ListDrawingFolders, rows); })
-        .call([] {
-            chooser()->Click(121);
-            chooser()->Click(121);
-            chooser()->Click(120);
-            chooser()->Click(122);
-        })
-        .run();
-    EXPECT_EQ(S.ChosenListItem, rows.at(21));
-    EXPECT_EQ(chooser(), nullptr);
+    struct Case {
+        int scrolls;  // presses of 121, one entry each
+        int chosen;   // the entry on the list's last screen row (120), from 0
+    };
+    // Within the list, and the list's last entry with the list scrolled to its end.
+    for (const Case c : {Case{2, 21}, Case{3, 22}}) {
+        SCOPED_TRACE(c.scrolls);
+        S.ChosenListItem.clear();
+        script()
+            .call([&] { openRows(ListDrawingFolders, rows); })
+            .call([&] {
+                for (int i = 0; i < c.scrolls; ++i) chooser()->Click(121);
+                chooser()->Click(120);
+                chooser()->Click(122);
+            })
+            .run();
+        EXPECT_EQ(S.ChosenListItem, rows.at(c.chosen));
+        EXPECT_EQ(chooser(), nullptr);
+    }
 }
 
 TEST_F(ListChooserTest, NewFolderNamesLoseLineBreaksAndABlankNameMakesNothing) {
@@ -1500,7 +1508,11 @@ TEST_F(ListChooserTest, ListsOfOneRowAPageAPageAndOneAndSeveralPagesAtEachPage) 
             ASSERT_TRUE(w);
             ASSERT_EQ(S.ListRowCount, c.rows);
             for (int first : c.pages) {
-                while (w->firstShownRow() < first) w->Click(QuadroMostraLista::DownButton);
+                while (w->firstShownRow() < first) {
+                    const int before = w->firstShownRow();
+                    w->Click(QuadroMostraLista::DownButton);
+                    if (w->firstShownRow() == before) break;  // refused: the next line says where it stopped
+                }
                 ASSERT_EQ(w->firstShownRow(), first);
                 EXPECT_TRUE(matchesGolden(w, golden(QStringLiteral("drawings-%1-rows-from-%2").arg(c.rows).arg(first))));
             }

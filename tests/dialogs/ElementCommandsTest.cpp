@@ -1,6 +1,7 @@
 // The element commands: take an element (121), duplicate the last (122), show the last object
 // again (125), write a text (128) and import a picture (129).
 #include "archive/ActionStore.h"
+#include "archive/FolderCreation.h"
 #include "dialogs/ElementCommandsFixture.h"
 
 #include <set>
@@ -152,7 +153,13 @@ TEST_F(ElementCommandsTest, TakenElementIsEditedInPlaceAndReplacedByTheCommit) {
     EXPECT_EQ(rows, (std::set<int>{row, row + 1}));
     // Saved, the stored rows are the drawing's five, the line in its own place.
     g_writer.answer = {QStringLiteral("Casa")};
-    script().call([] { env()->TastoDisegno_Click(131); }).enter().enter().run();  // S I, then the confirmation
+    ASSERT_TRUE(QDir().mkpath(drawingFolderDirectory(S.ActiveFolderName)));  // as Cartelle makes it
+    script()
+        .call([] { env()->TastoDisegno_Click(131); })
+        .enter()  // S I
+        .call([] { EXPECT_TRUE(S.MessageText.startsWith("Il Disegno è stato correttamente salvato")); })
+        .enter()
+        .run();
     ASSERT_EQ(S.ActiveDrawingName, "Casa");
     const ActionArray stored = readActions(*S.DrawingsDatabase, "AzioniDisegni", "CodiceDisegno", S.ActiveDrawingCode);
     ASSERT_EQ(stored.size(), 6u);

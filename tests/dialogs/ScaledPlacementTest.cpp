@@ -3,7 +3,8 @@
 // own runner on its own screen (tests/CMakeLists.txt): LargeScreenPlacement on 1920 x 1080 at the
 // factor that fits it, 1.40625 (the layout in the middle of a 1365 x 768 logical screen), and
 // ScaleBelowOnePlacement on 1024 x 768 at 0.8 (the layout in the middle of a 1280 x 960 logical
-// screen). Each checks first that it stands on its screen at its factor.
+// screen). Each checks first that it stands on its screen at its factor. On the larger screen the
+// canvas and a preview are held too: shown enlarged pixel for pixel, never smoothed.
 #include "archive/ChoiceLists.h"
 #include "dialogs/DialogFixture.h"
 #include "dialogs/QuadroSceltaRibaltamenti.h"

@@ -4,6 +4,8 @@
 // timeline's preview and the element selector's. Each sequence of the table runs on a fresh
 // environment in operating mode 4 (commands chosen directly, arrows step the edits, Enter answers
 // the dialogs) and holds the canvas at the states it names, as tests/golden/drawing/canvas/*.png.
+#include "archive/ChoiceLists.h"
+#include "archive/FolderCreation.h"
 #include "dialogs/QuadroSceltaColore.h"
 #include "dialogs/QuadroSceltaRibaltamenti.h"
 #include "dialogs/QuadroSelectPrimitiva.h"
@@ -59,12 +61,17 @@ void fakeTextWriter() {
     for (int i = 0; i < g_writerLines.size(); ++i) S.TextLines[std::size_t(i) + 1] = g_writerLines[i];
 }
 
-// The list chooser of the picture command: the one picture file, taken.
-void fakePictureList() {
+// The row the list chooser takes: the one picture file, for the picture command, unless a
+// sequence names another.
+QString g_listRow;
+QString pictureRow() { return QStringLiteral("quarti.bmp") + QString(30, QLatin1Char(' ')) + QStringLiteral("[ 0001 ]"); }
+
+// The list chooser: the one picture file found, and the row taken.
+void fakeList() {
     redim(S.FoundFiles, 1);
     S.FoundFiles[1] = g_pictureFile;
     S.FoundFileCount = 1;
-    S.ChosenListItem = QStringLiteral("quarti.bmp") + QString(30, QLatin1Char(' ')) + QStringLiteral("[ 0001 ]");
+    S.ChosenListItem = g_listRow;
 }
 
 DrawingAction inColour(DrawingAction a, VbColour line, int width = 1) {
@@ -382,6 +389,22 @@ const Sequence NewDrawings[] = {
          t.cmd(119).answerFirst().cmd(103).cmd(117).cmd(114).cmd(117).canvas("filled");
      }},
     {"new-answered-no", [](Steps& t) { t.everyKindDrawn().cmd(119).answerDefault().drawingAlone(); }},
+    // Saved, emptied, and read back by Leggi Disegno: the drawing as it was drawn.
+    {"saved-then-read",
+     [](Steps& t) {
+         t.everyKindDrawn().set([] {
+             g_writerLines = {QStringLiteral("Casa")};
+             ASSERT_TRUE(QDir().mkpath(drawingFolderDirectory(S.ActiveFolderName)));  // as Cartelle makes it
+         });
+         t.cmd(131).answerDefault();  // S I; the writer names it
+         t.set([] {
+             ASSERT_EQ(S.ActiveDrawingName, "Casa");
+             EXPECT_TRUE(S.MessageText.startsWith("Il Disegno è stato correttamente salvato"));
+             g_listRow = listEntry(ListDrawings, S.ActiveDrawingName, S.ActiveDrawingCode);
+         });
+         t.answerDefault().cmd(119).answerFirst().set([] { ASSERT_EQ(S.ActionCount, 0); });
+         t.cmd(130).set([] { EXPECT_EQ(S.ActiveDrawingName, "Casa"); }).drawingAlone();
+     }},
 };
 
 // ---- "Stampa Disegno", answered NO (the page on white) and S I (on the background colour): the
@@ -586,7 +609,7 @@ protected:
         }
         ASSERT_TRUE(quarters.save(g_pictureFile, "BMP"));
         frameDialogs().showTextWriter = fakeTextWriter;
-        registerListChooser(fakePictureList);
+        registerListChooser(fakeList);
         // A print goes to the PDF file of the installation, never to paper.
         Printer::setSystemPrintingEnabled(false);
     }
@@ -605,6 +628,7 @@ protected:
         S.TextLineCount = 0;
         redim(S.TextLines, 0);
         g_writerLines = {QStringLiteral("Velpo") + CR, QStringLiteral("disegna")};
+        g_listRow = pictureRow();
         open(4);
     }
 };

@@ -357,8 +357,14 @@ TEST_F(SettingsScreenTest, ChiudiAsksOnlyAboutUnstoredChanges) {
         .call([] { screen()->TastoChiudiConfigurazioniGenerali_Click(); })
         .call([] {
             EXPECT_EQ(screen(), nullptr);
-            EXPECT_TRUE(findForm<MenuGenerale>());
+            ASSERT_TRUE(findForm<MenuGenerale>());
+            EXPECT_EQ(findForm<MenuGenerale>()->scanState().ScanPosition, 101);
         })
+        // The menu it returns to scans at the pace just stored.
+        .advance(699)
+        .call([] { EXPECT_EQ(findForm<MenuGenerale>()->scanState().ScanPosition, 101); })
+        .advance(1)
+        .call([] { EXPECT_EQ(findForm<MenuGenerale>()->scanState().ScanPosition, 102); })
         .run();
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[0], EmptyRefusal);
