@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QFile>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -87,13 +88,14 @@ protected:
         return dir + QLatin1Char('/') + name;
     }
 
-    void startVelpo(const std::map<std::string, std::string>& extraEnv = {}) {
-        app_ = launchVelpo(QStringLiteral("velpo.log"), extraEnv);
+    void startVelpo(const std::map<std::string, std::string>& extraEnv = {}, const std::vector<std::string>& args = {}) {
+        app_ = launchVelpo(QStringLiteral("velpo.log"), extraEnv, args);
     }
 
     // The program on the test's screen and installation, its output going to logName in the
     // scratch folder.
-    std::unique_ptr<ChildProcess> launchVelpo(const QString& logName, const std::map<std::string, std::string>& extraEnv) {
+    std::unique_ptr<ChildProcess> launchVelpo(const QString& logName, const std::map<std::string, std::string>& extraEnv,
+                                              const std::vector<std::string>& args = {}) {
         // Its temporary files go with the test's folder, also when the test ends by killing it.
         std::map<std::string, std::string> env{{"VELPO_ROOT", install_.root().toStdString()},
                                                {"QT_QPA_PLATFORM", "xcb"},
@@ -103,8 +105,9 @@ protected:
                                                {"QT_MESSAGE_PATTERN", "%{message}"},
                                                {"QT_FORCE_STDERR_LOGGING", "1"}};
         for (const auto& [name, value] : extraEnv) env[name] = value;  // the test's own values win
-        return std::make_unique<ChildProcess>(std::vector<std::string>{velpoBinary()}, env,
-                                              (install_.scratch() + QLatin1Char('/') + logName).toStdString());
+        std::vector<std::string> argv{velpoBinary()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return std::make_unique<ChildProcess>(argv, env, (install_.scratch() + QLatin1Char('/') + logName).toStdString());
     }
 
     // The topmost window on show of the given kind, other than notId.
@@ -1090,11 +1093,15 @@ struct ScreenCase {
     // The height of a desktop panel along the screen's bottom edge that reserves its strip of the
     // screen, 0 for none (only under a window manager).
     int panel = 0;
+    // The factor given with --scale, as a carer writes it, in place of the fitted one; none when
+    // the program fits the screen itself.
+    const char* scaleGiven = nullptr;
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) {
     *os << c.width << "x" << c.height;
     if (c.panel) *os << " beside a panel of " << c.panel;
+    if (c.scaleGiven) *os << " with --scale " << c.scaleGiven;
 }
 
 // Where the settings panel stands on the 1024 x 768 layout: at the canvas's right end, beside
@@ -1185,7 +1192,8 @@ class EndToEndLargeScreen : public EndToEndSized {};
 
 TEST_P(EndToEndLargeScreen, TheLayoutStandsEnlargedInTheMiddleAndTheSavedBitmapIsTheSame) {
     install_.setScanning(4, 1, 2, Pace);
-    startVelpo();
+    if (const char* given = GetParam().scaleGiven) startVelpo({}, {"--scale", given});
+    else startVelpo();
 
     // The main menu: each button's highlight where the enlarged layout puts it, and as wide.
     const std::optional<ScanView> menu = waitLayoutWindow(mainMenuFrames(), 101);
@@ -1324,13 +1332,16 @@ TEST(EndToEndDisplayFactor, ABadFactorIsRefusedByNameAndTheProgramDoesNotStart) 
 }
 
 std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& i) {
+    std::string given = i.param.scaleGiven ? "_scale" + std::string(i.param.scaleGiven) : std::string();
+    std::replace(given.begin(), given.end(), '.', '_');
     return std::to_string(i.param.width) + "x" + std::to_string(i.param.height) +
-           (i.param.panel ? "_panel" + std::to_string(i.param.panel) : std::string());
+           (i.param.panel ? "_panel" + std::to_string(i.param.panel) : std::string()) + given;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EndToEndLargeScreen,
                          ::testing::Values(ScreenCase{1024, 768, 1.0}, ScreenCase{1280, 1024, 1.25},
-                                           ScreenCase{1920, 1080, 1.40625}, ScreenCase{3840, 2160, 2.8125}),
+                                           ScreenCase{1920, 1080, 1.40625}, ScreenCase{3840, 2160, 2.8125},
+                                           ScreenCase{1920, 1080, 1.25, 0, "1.25"}),
                          screenCaseName);
 
 // ---------------------------------------------------------------------------------------------
