@@ -70,6 +70,24 @@ protected:
         S.DrawingState = 2;
     }
     int storedDrawings() { return S.DrawingsDatabase->scalar("SELECT COUNT(*) FROM Disegni WHERE CodiceDisegno < 1000000").toInt(); }
+    // Stampa Disegno answered OK, then NO: the printed page's header, the strip above the
+    // drawing's picture (144 dpi, the picture from y 80); a null picture when nothing is printed.
+    QImage printedHeader() {
+        QImage page;
+        Printer::setPageHook([&page](const QImage& p) { page = p; });
+        script().call([] { env()->TastoDisegno_Click(132); }).enter().enter().run();
+        Printer::setPageHook(nullptr);
+        return page.isNull() ? QImage() : page.copy(0, 0, page.width(), 80);
+    }
+    // The text writer keeps in `presets` the text it showed each time it opened, and types the
+    // names given; with none left it is closed on the text it showed.
+    void recordWriterPresets() {
+        frameDialogs().showTextWriter = [this] {
+            presets << (S.TextLineCount > 0 ? S.TextLines[1] : QString());
+            if (!names.isEmpty()) velpo::test::answerWithNextName(names);
+        };
+    }
+    QStringList presets;
     QStringList names;
     QString chosenRow;
     int writerOpened = 0;
@@ -273,7 +291,6 @@ TEST_F(LoadSaveTest, ANameThatCannotBeAFileNameIsRefusedAndTheWriterAsksAgain) {
     const auto state = S.DrawingState;
     const QStringList refused{"A/B", "..", ".", "a\\b", " / "};
     names = refused;  // then the writer is closed
-    QStringList presets;
     const auto writer = frameDialogs().showTextWriter;
     frameDialogs().showTextWriter = [&] {
         presets << (S.TextLineCount > 0 ? S.TextLines[1] : QString());
@@ -388,24 +405,7 @@ TEST_F(LoadSaveTest, AnUndoneNamedDrawingIsSavedOverItsOwnRowAndPrintedUnderItsN
         bool loaded;  // read back by Leggi Disegno after its save, else named by the save alone
     };
     const Case cases[] = {{"named by its save", false}, {"read back by Leggi Disegno", true}};
-    // The printed page's header: the strip above the drawing's picture (144 dpi, the picture
-    // from y 80).
-    QImage page;
-    Printer::setPageHook([&page](const QImage& p) { page = p; });
-    struct HookOff {
-        ~HookOff() { Printer::setPageHook(nullptr); }
-    } hookOff;
-    const auto printedHeader = [&] {
-        page = QImage();
-        script().call([] { env()->TastoDisegno_Click(132); }).enter().enter().run();  // OK, then NO
-        return page.isNull() ? QImage() : page.copy(0, 0, page.width(), 80);
-    };
-    // The text writer types the names given; with none left it is closed on the text it showed.
-    QStringList presets;  // what it showed, each time it opened
-    frameDialogs().showTextWriter = [&] {
-        presets << (S.TextLineCount > 0 ? S.TextLines[1] : QString());
-        if (!names.isEmpty()) velpo::test::answerWithNextName(names);
-    };
+    recordWriterPresets();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         startOverBesidePrato();
@@ -482,23 +482,7 @@ TEST_F(LoadSaveTest, AnUndoneNamedDrawingIsSavedOverItsOwnRowAndPrintedUnderItsN
 // Closed with OK, the environment leaves nothing of the drawing behind: the next opening starts
 // an unnamed drawing that was never saved, whatever the one before was called.
 TEST_F(LoadSaveTest, AfterCloseTheNextOpeningStartsAnUnnamedNeverSavedDrawing) {
-    QImage page;
-    Printer::setPageHook([&page](const QImage& p) { page = p; });
-    struct HookOff {
-        ~HookOff() { Printer::setPageHook(nullptr); }
-    } hookOff;
-    // The printed page's header: the strip above the drawing's picture (144 dpi, the picture
-    // from y 80).
-    const auto printedHeader = [&] {
-        page = QImage();
-        script().call([] { env()->TastoDisegno_Click(132); }).enter().enter().run();  // OK, then NO
-        return page.isNull() ? QImage() : page.copy(0, 0, page.width(), 80);
-    };
-    QStringList presets;  // what the text writer showed, each time it opened
-    frameDialogs().showTextWriter = [&] {
-        presets << (S.TextLineCount > 0 ? S.TextLines[1] : QString());
-        velpo::test::answerWithNextName(names);
-    };
+    recordWriterPresets();
     int listsOpened = 0;
     registerListChooser([&] {
         ++listsOpened;

@@ -1361,7 +1361,15 @@ protected:
     // The window in front, managed by the manager, shows only itself: the manager's frame is
     // exactly the program's window, whose own border is at its corner (a full-screen window's
     // layout's corner).
-    ::testing::AssertionResult framedByItselfOnly(const TopWindow& w, QRgb corner = qRgb(192, 192, 192)) {
+    ::testing::AssertionResult framedByItselfOnly(const TopWindow& found, QRgb corner = qRgb(192, 192, 192)) {
+        // The manager shows its frame a moment before it marks the program's window inside as
+        // managed: until then the frame is seen alone, with no title. Waits for the mark.
+        TopWindow w = found;
+        waitFor([&] {
+            for (const TopWindow& t : screen_->windows())
+                if (t.id == found.id) w = t;
+            return w.client != w.id;
+        });
         if (w.client == w.id) return ::testing::AssertionFailure() << "\"" << w.title << "\" is not managed";
         if (w.rect != w.clientRect)
             return ::testing::AssertionFailure() << "the manager's frame around \"" << w.title << "\" is larger than it";
