@@ -130,7 +130,7 @@ EOF
     # package hook or a script must not take it for made), and nothing made, for both options.
     # No mode bits stop root, so as root the parent is a read-only file system mounted in a mount
     # namespace of the run's own; otherwise it is a folder of mode 555.
-    local parent=$scratch/read-only ro_run=()
+    local parent=$scratch/read-only ro_run=() ready=1
     mkdir "$parent"
     if [ "$(id -u)" -ne 0 ]; then
         chmod 555 "$parent"
@@ -144,9 +144,9 @@ EOF
                 break
             fi
         done
-        [ ${#ro_run[@]} -gt 0 ] || fail "no read-only parent can be made here: unshare makes no mount namespace"
+        [ ${#ro_run[@]} -gt 0 ] || { fail "no read-only parent can be made here: unshare makes no mount namespace"; ready=0; }
     fi
-    if [ ${#ro_run[@]} -gt 0 ] || [ "$(id -u)" -ne 0 ]; then
+    if [ $ready -eq 1 ]; then
         for option in --install --install-if-missing; do
             run_without_display VELPO_ROOT="$parent/root" -- "${ro_run[@]}" "$bin" "$option"
             expect_equal "velpo $option under a read-only parent: status" 1 "$status"
@@ -154,6 +154,7 @@ EOF
             expect_equal "velpo $option under a read-only parent: error line" \
                 "Installation failed (76): Impossibile creare la cartella $parent/root/Sistema" "$err"
         done
+        # Nothing made (seen here only for the folder of mode 555: a namespace's mount ends with it).
         [ -z "$(ls -A "$parent")" ] || fail "a failed installation left $(ls -A "$parent") in $parent"
     fi
     chmod 755 "$parent"
