@@ -1423,6 +1423,36 @@ TEST_F(SettingsPanelTest, SettingsPanelButtonsChosenBySwitchInEachMode) {
     registerListChooser(nullptr);
 }
 
+// An object stored under a code beyond the 16-bit codes the program gives (a row from outside):
+// Leggi Oggetto reports it as an overflow, and the active object stays as it was.
+TEST_F(SettingsPanelTest, LeggiOggettoReportsAnObjectCodeBeyondSixteenBits) {
+    storeTheRowsOfRotto();
+    S.ObjectsDatabase->exec("UPDATE Oggetti SET CodiceOggetto = 40000 WHERE CodiceOggetto = 9");
+    openEnvironmentIn(4);
+    redim(S.ActiveObjectActions, 1);
+    S.ActiveObjectActions[1] = twoPoint(KindLine, 10, 10, 20, 20);
+    S.ActiveObjectActionCount = 1;
+    systemMessages_.clear();
+    auto s = script();
+    s.call([] { env()->TastoDisegno_Click(124); });
+    s.call([] {
+        ASSERT_TRUE(panel());
+        panel()->Click(QuadroSettaggi::ReadObjectButton);
+    });
+    s.call([] { choose("Case"); });
+    s.call([] { choose("Rotto"); });
+    s.call([&] {
+        ASSERT_TRUE(panel());
+        ASSERT_EQ(systemMessages_.size(), 1u);
+        EXPECT_EQ(systemMessages_[0].text, overflowReport(1348));
+        EXPECT_EQ(S.ObjectMode, 0);
+        EXPECT_EQ(S.ActiveObjectActionCount, 1);
+        EXPECT_EQ(S.ActiveObjectActions[1].XFine, 20);
+        panel()->Click(QuadroSettaggi::CloseButton);
+    });
+    s.run();
+}
+
 TEST_F(SettingsPanelTest, LeggiOggettoReportsAnObjectThatCannotBeReadAndThePanelScansOn) {
     storeTheRowsOfRotto();  // the rows whose values are read
     for (int mode : {4, 1}) {

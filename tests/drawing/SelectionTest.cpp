@@ -212,6 +212,18 @@ TEST_F(SelectionTest, DeletingTheSelectedActionsKeepsTheOthersInOrder) {
     sel.SelectedActionNumbers = {0, 1, 2, 3};
     DeleteSelectedActions(sel);
     EXPECT_EQ(S.ActionCount, 0);
+
+    // The last action of a drawing, as a move takes the element just drawn, in a drawing of 64
+    // actions: a whole word of marks, so that a mark one past the end would lie beyond it (which
+    // the sanitizer build tells).
+    S.ActionList.assign(1, DrawingAction{});
+    for (int i = 1; i <= 64; ++i) S.ActionList.push_back(twoPoint(KindLine, i, 0, 0, 0));
+    S.ActionCount = 64;
+    sel.SelectedActionCount = 1;
+    sel.SelectedActionNumbers = {0, 64};
+    DeleteSelectedActions(sel);
+    ASSERT_EQ(S.ActionCount, 63);
+    for (int i = 1; i <= 63; ++i) EXPECT_EQ(S.ActionList[std::size_t(i)].XInizio, i);
 }
 
 }  // namespace
