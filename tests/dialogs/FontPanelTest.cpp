@@ -79,6 +79,7 @@ TEST_F(FontPanelTest, ScanRunsDownTheFiveButtonsAndNamesEachInTheCaption) {
     EXPECT_EQ(P::description(106), QString());
     open(3);
     withPanel([](auto& s) {
+        s.call([] { EXPECT_EQ(S.ErrorSection, 3090); });  // once open, at the end of its own section
         // The scan switch from the top down, and from "Chiudi" round to the top.
         for (int expected : {101, 102, 103, 104, 105, 101}) {
             s.call([expected] {

@@ -87,6 +87,28 @@ TEST(PaintTest, DeviceCapturesTheScaleAndLeavesItAsItWas) {
     EXPECT_EQ(preview.scaleMode(), ScaleMode::Twips);
     EXPECT_EQ(preview.scaleWidth(), 14145);
     EXPECT_EQ(paint.ToPixelX(150), 10);
+
+    // A user scale too fine for single precision across or down: no unit to fill by, error 11,
+    // and the scale as it was.
+    const struct {
+        double left, top, right, bottom;
+    } fine[] = {{1e8, 0, 1e8 + 1, 10000}, {0, 1e8, 14144, 1e8 + 1}};
+    for (const auto& f : fine) {
+        SCOPED_TRACE(testing::Message() << f.left << ", " << f.top);
+        PictureSurface flat(943, 667);
+        flat.setScale(f.left, f.top, f.right, f.bottom);
+        int number = 0;
+        try {
+            paint.Device(flat);
+        } catch (const VbError& e) {
+            number = e.number();
+        }
+        EXPECT_EQ(number, 11);
+        EXPECT_EQ(flat.scaleMode(), ScaleMode::User);
+        EXPECT_EQ(flat.scaleTop(), f.top);
+        EXPECT_EQ(flat.scaleHeight(), f.bottom - f.top);
+        EXPECT_EQ(flat.scaleWidth(), f.right - f.left);
+    }
 }
 
 TEST(PaintTest, FloodFillsTheRegionOfTheSeedColourOnly) {
